@@ -1,0 +1,55 @@
+// What reaches the player: copies of buffer to the window, effects drawn on it, and sounds.
+#include "globals.h"
+#include "routines.h"
+
+// Copy rows top to top + rows - 1 of buffer to the same place on the screen.
+void present(int top, int rows) {
+    begin_screen_draw();
+    blit(buffer, screen, 0, top, 0, top, screen_w, rows);
+    end_screen_draw();
+}
+
+// Start one of the four samples of the data file; none is ever stopped.
+void play_sound(int object) {
+    play_sample(static_cast<SAMPLE*>(game_data[object].dat), sound_volume, sound_pan,
+                sound_frequency, 0);
+}
+
+namespace {
+
+bool software_pointer = false; // the library draws the pointer itself, so hide it around draws
+
+} // namespace
+
+// Let the system draw the pointer, so blits to the window never erase it or leave patches.
+void show_pointer() {
+    enable_hardware_cursor();
+    show_mouse(screen);
+    software_pointer = (gfx_capabilities & GFX_HW_CURSOR) == 0;
+}
+
+// Before drawing straight onto the window: a pointer the library draws must not be drawn over.
+void begin_screen_draw() {
+    if (software_pointer) {
+        scare_mouse();
+    }
+}
+
+// After drawing straight onto the window.
+void end_screen_draw() {
+    if (software_pointer) {
+        unscare_mouse();
+    }
+}
+
+// A masked sprite straight onto the window, for the short effects that buffer never holds.
+void masked_to_screen(const region& picture, int x, int y) {
+    begin_screen_draw();
+    masked_blit(sprites, screen, picture.x, picture.y, x, y, picture.w, picture.h);
+    end_screen_draw();
+}
+
+// Wipe the route or a panel off the playfield before the next route.
+void clear_playfield() {
+    rectfill(buffer, playfield.x1, playfield.y1, playfield.x2, playfield.y2, color_board);
+}

@@ -1,0 +1,42 @@
+// Shared pieces of the programs that make "elementy.dat": pixels, files and the sheet layout.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// An RGB picture, 8 bits a channel, row by row from the top.
+struct picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb; // 3 bytes a pixel
+};
+
+// 16-bit mono sound.
+struct sound {
+    int rate = 22050;
+    std::vector<int16_t> frames;
+};
+
+// 8-bit indexed picture for the font grid.
+struct indexed_picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> index;
+    std::vector<uint32_t> palette; // 0xRRGGBB, up to 256
+};
+
+// Writers of the file formats the library's dat tool grabs.
+bool write_bmp24(const std::string& path, const picture& p);
+bool write_bmp8(const std::string& path, const indexed_picture& p);
+bool write_wav(const std::string& path, const sound& s);
+
+// The sprite sheet, drawn.
+picture draw_sheet();
+
+// The four sounds, synthesised.
+sound make_hit_sound();
+sound make_miss_sound();
+sound make_bonus_sound();
+sound make_level_done_sound();
+
+// The font grid (ASCII 32 to 126, 8 x 16 glyphs) from a PSF1 console font; empty on failure.
+indexed_picture font_grid_from_psf(const std::string& psf_path, std::string& error);

@@ -1,0 +1,30 @@
+// Writes the pictures, sounds and font of "elementy.dat" into a folder, for the dat tool.
+#include "data_tools.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_data OUTPUT_FOLDER CONSOLE_FONT.psf\n");
+        return 2;
+    }
+    const std::string out = argv[1];
+    std::string error;
+    const indexed_picture font = font_grid_from_psf(argv[2], error);
+    if (font.w == 0) {
+        std::fprintf(stderr, "make_data: %s\n", error.c_str());
+        return 1;
+    }
+    const bool ok = write_bmp24(out + "/sheet.bmp", draw_sheet()) &&
+                    write_wav(out + "/hit.wav", make_hit_sound()) &&
+                    write_wav(out + "/miss.wav", make_miss_sound()) &&
+                    write_wav(out + "/bonus.wav", make_bonus_sound()) &&
+                    write_wav(out + "/level_done.wav", make_level_done_sound()) &&
+                    write_bmp8(out + "/font.bmp", font);
+    if (!ok) {
+        std::fprintf(stderr, "make_data: cannot write into %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
