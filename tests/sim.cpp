@@ -1,0 +1,184 @@
+// The simulation harness's replacements for the library's waiting, sound and display calls.
+#include "sim.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace sim {
+
+long clock_ms = 0;
+std::vector<sound_play> sounds;
+std::vector<wait> waits;
+std::vector<std::string> messages;
+std::vector<screen_blit> presents;
+
+namespace {
+script current_player;
+long time_limit_ms = 0;
+bool started = false;
+} // namespace
+
+void start_game() {
+    if (!started) {
+        started = true;
+        init_game();
+    }
+}
+
+void reset(unsigned seed) {
+    lives = lives_at_start;
+    level = 1;
+    route_length = route_length_at_start;
+    for (int& slot : route) {
+        slot = 0;
+    }
+    pointer_x = pointer_y = pointer_buttons = hovered_cell = 0;
+    close_requested = 0;
+    clear_to_color(buffer, 0);
+    clear_to_color(route_snapshot, 0);
+    clear_to_color(screen, 0);
+    clock_ms = 0;
+    sounds.clear();
+    waits.clear();
+    messages.clear();
+    presents.clear();
+    mouse_x = mouse_y = mouse_b = 0;
+    for (int k = 0; k < KEY_MAX; ++k) {
+        key[k] = 0;
+    }
+    std::srand(seed);
+}
+
+bool run(const std::function<void()>& body, const script& player, long limit_ms) {
+    current_player = player;
+    time_limit_ms = clock_ms + limit_ms;
+    bool stopped = false;
+    try {
+        body();
+    } catch (const stop&) {
+        stopped = true;
+    }
+    current_player = nullptr;
+    return stopped;
+}
+
+void mouse(int x, int y, int buttons) {
+    mouse_x = x;
+    mouse_y = y;
+    mouse_b = buttons;
+}
+
+void escape(bool down) {
+    key[KEY_ESC] = down ? 1 : 0;
+}
+
+spot marker_pixel(int cell) {
+    for (int dy = 0; dy <= end_marker_offset; ++dy) {
+        for (int dx = 0; dx <= end_marker_offset; ++dx) {
+            for (int sy = -1; sy <= 1; sy += 2) {
+                for (int sx = -1; sx <= 1; sx += 2) {
+                    const int x = cell_x[cell] + sx * dx, y = cell_y[cell] + sy * dy;
+                    const int p = getpixel(buffer, x, y);
+                    if (in_zone(click_zone, x, y) && p != color_board && p != color_backdrop) {
+                        return {x, y};
+                    }
+                }
+            }
+        }
+    }
+    return {-1, -1};
+}
+
+bool playfield_clean(BITMAP* bmp) {
+    for (int y = playfield.y1; y <= playfield.y2; ++y) {
+        for (int x = playfield.x1; x <= playfield.x2; ++x) {
+            if (getpixel(bmp, x, y) != color_board) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::vector<int> sound_objects() {
+    std::vector<int> objects;
+    for (const sound_play& s : sounds) {
+        objects.push_back(s.object);
+    }
+    return objects;
+}
+
+} // namespace sim
+
+// The library calls the game makes, as the linker hands them to the harness.
+extern "C" {
+
+int __real__install_allegro_version_check(int, int*, int (*)(void (*)(void)), int);
+int __wrap__install_allegro_version_check(int, int* errno_ptr, int (*atexit_ptr)(void (*)(void)),
+                                          int version) {
+    return __real__install_allegro_version_check(SYSTEM_NONE, errno_ptr, atexit_ptr, version);
+}
+int __wrap_install_mouse() {
+    return 3;
+}
+int __wrap_install_keyboard() {
+    return 0;
+}
+int __wrap_install_timer() {
+    return 0;
+}
+int __wrap_install_sound(int, int, const char*) {
+    return 0;
+}
+void __wrap_set_volume(int, int) {}
+int __wrap_set_gfx_mode(int card, int, int, int, int) {
+    if (card == GFX_TEXT) {
+        return 0;
+    }
+    screen = create_bitmap(screen_w, screen_h);
+    return screen != nullptr ? 0 : -1;
+}
+int __wrap_set_close_button_callback(void (*)(void)) {
+    return 0;
+}
+void __wrap_show_mouse(BITMAP*) {}
+void __wrap_enable_hardware_cursor() {}
+void __wrap_scare_mouse() {}
+void __wrap_unscare_mouse() {}
+void __wrap_position_mouse(int x, int y) {
+    mouse_x = x;
+    mouse_y = y;
+}
+void __wrap_allegro_message(const char* format, ...) {
+    sim::messages.emplace_back(format);
+}
+int __wrap_play_sample(const SAMPLE* sample, int vol, int pan, int freq, int loop) {
+    int object = -1;
+    for (int i = 0; game_data != nullptr && game_data[i].type != DAT_END; ++i) {
+        if (game_data[i].dat == sample) {
+            object = i;
+        }
+    }
+    sim::sounds.push_back({sim::clock_ms, object, vol, pan, freq, loop});
+    return 0;
+}
+void __real_blit(BITMAP*, BITMAP*, int, int, int, int, int, int);
+void __wrap_blit(BITMAP* source, BITMAP* dest, int sx, int sy, int dx, int dy, int w, int h) {
+    if (source == buffer && dest == screen) {
+        sim::presents.push_back({sim::clock_ms, sy, h});
+    }
+    __real_blit(source, dest, sx, sy, dx, dy, w, h);
+}
+void __wrap_rest(unsigned int ms) {
+    sim::waits.push_back({sim::clock_ms, static_cast<int>(ms)});
+    sim::clock_ms += ms;
+    if (sim::clock_ms > sim::time_limit_ms) {
+        ADD_FAILURE() << "scenario still running after its time limit";
+        throw sim::stop{};
+    }
+    if (sim::current_player) {
+        sim::current_player(static_cast<int>(ms));
+    }
+}
+
+} // extern "C"

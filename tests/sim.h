@@ -1,0 +1,74 @@
+// The simulation harness: the game's own routines on a virtual clock, with no window.
+//
+// The test build links the game with the linker's --wrap for the library calls that wait, make
+// sounds or need a display. Every rest(ms) advances `clock_ms` and then calls the scenario's
+// script, which plays the player: it writes mouse_x, mouse_y, mouse_b and key[] (no input
+// driver is installed), calls on_close_button, and reads buffer, screen (a memory bitmap here),
+// the recorded sounds and the shared state. A script ends its scenario by throwing sim::stop.
+#pragma once
+
+#include "globals.h"
+#include "routines.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// One play_sample call, at its virtual time.
+struct sound_play {
+    long at_ms;
+    int object; // position in the data file, or -1 for a sample not from it
+    int volume, pan, frequency, loop;
+};
+
+// One rest call.
+struct wait {
+    long at_ms; // virtual time when it began
+    int ms;
+};
+
+// One copy of buffer to the screen: which rows.
+struct screen_blit {
+    long at_ms;
+    int top, rows;
+};
+
+extern long clock_ms;                      // virtual milliseconds since reset()
+extern std::vector<sound_play> sounds;     // every sound started since reset()
+extern std::vector<wait> waits;            // every rest since reset()
+extern std::vector<std::string> messages;  // allegro_message texts
+extern std::vector<screen_blit> presents;  // every copy of buffer to the screen since reset()
+
+// Thrown by a script (or by the time limit) to end the scenario.
+struct stop {};
+
+// The scenario's player: called after every rest, with that rest's length.
+using script = std::function<void(int ms)>;
+
+// Start the library headless and run the game's real init_game once per process.
+void start_game();
+
+// Program-load state (the level loop's and pointer's), black bitmaps, clock 0, empty logs,
+// no input; the random generator seeded with `seed`.
+void reset(unsigned seed = 1);
+
+// Run `body` (a game routine) with `player` as the script until it returns or a script stops
+// it; a scenario still running at `limit_ms` of virtual time fails the test. True if stopped.
+bool run(const std::function<void()>& body, const script& player, long limit_ms = 10'000'000);
+
+// The library's mouse and keyboard, as the script sets them.
+void mouse(int x, int y, int buttons);
+void escape(bool down);
+
+// A pixel of `cell`'s marker that counts for a click (in buffer), or {-1, -1} if it has none.
+spot marker_pixel(int cell);
+
+// Every pixel of the playfield of `bmp` is color_board.
+bool playfield_clean(BITMAP* bmp);
+
+// The data-file position of the sound played, for comparing logs.
+std::vector<int> sound_objects();
+
+} // namespace sim
