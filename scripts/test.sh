@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTRASA_TESTS=ON -DTRASA_SANITIZE=ON > /dev/null
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRASA_TESTS=ON -DTRASA_SANITIZE=ON > /dev/null
 cmake --build build-test -j"$(nproc)" > /dev/null
 cd build-test && ctest --output-on-failure -j2

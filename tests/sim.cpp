@@ -1,6 +1,7 @@
 // The simulation harness's replacements for the library's waiting, sound and display calls.
 #include "sim.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -91,8 +92,9 @@ spot marker_pixel(int cell) {
 
 bool playfield_clean(BITMAP* bmp) {
     for (int y = playfield.y1; y <= playfield.y2; ++y) {
+        const uint16_t* row = reinterpret_cast<const uint16_t*>(bmp->line[y]);
         for (int x = playfield.x1; x <= playfield.x2; ++x) {
-            if (getpixel(bmp, x, y) != color_board) {
+            if (row[x] != color_board) {
                 return false;
             }
         }
@@ -173,7 +175,8 @@ void __wrap_rest(unsigned int ms) {
     sim::waits.push_back({sim::clock_ms, static_cast<int>(ms)});
     sim::clock_ms += ms;
     if (sim::clock_ms > sim::time_limit_ms) {
-        ADD_FAILURE() << "scenario still running after its time limit";
+        ADD_FAILURE() << "scenario still running after its time limit, at " << sim::clock_ms
+                      << " ms";
         throw sim::stop{};
     }
     if (sim::current_player) {
