@@ -15,14 +15,6 @@ namespace {
 constexpr int trace_pass = trace_poll_ms;   // the rest that ends each tracing pass
 constexpr int game_over_pass = game_over_poll_ms;
 
-// A new game at `at_level` with `with_lives`, the board composed as the title screen leaves it.
-void fresh_game(int at_level, int with_lives, unsigned seed = 1) {
-    sim::reset(seed);
-    set_up_board();
-    level = at_level;
-    route_length = std::min(at_level + 1, cell_count);
-    lives = with_lives;
-}
 
 // Where the player can aim, found in buffer once a route is drawn.
 enum class target { board, line, start, waypoint, finish };
@@ -91,27 +83,10 @@ bool same_square(BITMAP* a, BITMAP* b, int cell) {
     return true;
 }
 
-// The opaque pixels of a sheet region are on `bmp` with their top-left corner at (x, y).
-bool shows(BITMAP* bmp, const region& r, int x, int y) {
-    int opaque = 0;
-    for (int dy = 0; dy < r.h; ++dy) {
-        for (int dx = 0; dx < r.w; ++dx) {
-            const int s = getpixel(sprites, r.x + dx, r.y + dy);
-            if (s == color_mask) {
-                continue;
-            }
-            ++opaque;
-            if (getpixel(bmp, x + dx, y + dy) != s) {
-                return false;
-            }
-        }
-    }
-    return opaque > 0;
-}
 
 // The life icon with index i is in the status bar of `bmp`.
 bool icon_in(BITMAP* bmp, int i) {
-    return shows(bmp, life_icon, life_icons_at.x + life_icon_pitch * i, life_icons_at.y);
+    return sim::shows(bmp, life_icon, life_icons_at.x + life_icon_pitch * i, life_icons_at.y);
 }
 
 struct press_step {
@@ -144,7 +119,7 @@ const press_case press_cases[] = {
 
 TEST(presses, are_judged_by_the_pixel_and_the_cell) {
     for (const press_case& c : press_cases) {
-        fresh_game(2, 3, 11);
+        sim::fresh_game(2, 3, 11);
         size_t step = 0;
         int passes = 0;
         sim::run(run_levels, [&](int ms) {
@@ -200,7 +175,7 @@ std::vector<int> rests_from(long from_ms, size_t count) {
 }
 
 TEST(sequences, miss_blinks_then_shows_the_banner_then_deals_again) {
-    fresh_game(2, 3, 5);
+    sim::fresh_game(2, 3, 5);
     bool pressed = false;
     int blink_frames = 0;
     int expected_cell = 0;
@@ -215,10 +190,10 @@ TEST(sequences, miss_blinks_then_shows_the_banner_then_deals_again) {
             const int x = cell_x[expected_cell] - waypoint_marker_offset;
             const int y = cell_y[expected_cell] - waypoint_marker_offset;
             // Odd frames show the waypoint's top-left, even ones the blink marker.
-            EXPECT_TRUE(shows(screen, blink_frames % 2 ? blink_waypoint : blink_marker, x, y));
+            EXPECT_TRUE(sim::shows(screen, blink_frames % 2 ? blink_waypoint : blink_marker, x, y));
             EXPECT_TRUE(icon_in(screen, 2)) << "the lost icon stays on the screen meanwhile";
         } else if (ms == miss_banner_ms) {
-            EXPECT_TRUE(shows(screen, miss_banner, miss_banner_at.x, miss_banner_at.y));
+            EXPECT_TRUE(sim::shows(screen, miss_banner, miss_banner_at.x, miss_banner_at.y));
             EXPECT_TRUE(sim::playfield_clean(buffer));
             sim::mouse(0, 0, 0);
         } else if (ms == route_draw_delay_ms && pressed) {
@@ -237,7 +212,7 @@ TEST(sequences, miss_blinks_then_shows_the_banner_then_deals_again) {
 }
 
 TEST(sequences, completed_route_banner_clear_and_a_longer_route) {
-    fresh_game(1, 3, 9);
+    sim::fresh_game(1, 3, 9);
     int hits_aimed = 0;
     long banner_from = -1;
     sim::run(run_levels, [&](int ms) {
@@ -252,7 +227,7 @@ TEST(sequences, completed_route_banner_clear_and_a_longer_route) {
                     << "every marker is gone from the screen before the banner";
             }
         } else if (ms == level_banner_ms) {
-            EXPECT_TRUE(shows(screen, level_banner, level_banner_at.x, level_banner_at.y));
+            EXPECT_TRUE(sim::shows(screen, level_banner, level_banner_at.x, level_banner_at.y));
         } else if (ms == level_clear_pause_ms) {
             EXPECT_TRUE(sim::playfield_clean(screen));
             EXPECT_EQ(getpixel(screen, level_number_at.x + 8, level_number_at.y + 8),
@@ -278,21 +253,6 @@ TEST(sequences, completed_route_banner_clear_and_a_longer_route) {
     EXPECT_EQ(sim::presents[3].rows, screen_h - level_present_top);
 }
 
-// Press the next marker still on the board (markers are erased in route order). A held button
-// would carry over into the next route, so the player lets go while a route is being drawn.
-void press_next_marker(int ms) {
-    if (ms == route_draw_delay_ms) {
-        mouse_b = 0;
-    } else if (ms == trace_pass) {
-        for (int i = 0; i < route_length; ++i) {
-            const spot s = sim::marker_pixel(route[i]);
-            if (s.x != -1) {
-                sim::mouse(s.x, s.y, 1);
-                return;
-            }
-        }
-    }
-}
 
 // Plays every route perfectly; `at_top` runs at each set-up, before the route is drawn.
 void play_perfectly(int until_level, const std::function<void()>& at_top) {
@@ -303,12 +263,12 @@ void play_perfectly(int until_level, const std::function<void()>& at_top) {
             }
             at_top();
         }
-        press_next_marker(ms);
+        sim::press_next_marker(ms);
     });
 }
 
 TEST(levels, a_perfect_player_climbs_with_a_bonus_life_every_five_levels) {
-    fresh_game(1, 3, 21);
+    sim::fresh_game(1, 3, 21);
     play_perfectly(30, [] {
         ASSERT_TRUE(sim::playfield_clean(buffer)) << "level " << level;
         ASSERT_EQ(route_length, level + 1);
@@ -322,7 +282,7 @@ TEST(levels, a_perfect_player_climbs_with_a_bonus_life_every_five_levels) {
 }
 
 TEST(levels, routes_stop_growing_at_the_whole_board) {
-    fresh_game(80, 3, 4);
+    sim::fresh_game(80, 3, 4);
     std::set<int> lengths;
     play_perfectly(90, [&] {
         lengths.insert(route_length);
@@ -347,7 +307,7 @@ void miss_once(int ms, bool& done) {
 }
 
 TEST(lives, bonus_on_entering_level_six_and_not_again_after_a_miss) {
-    fresh_game(5, 3, 8);
+    sim::fresh_game(5, 3, 8);
     int tops = 0;
     bool missed = false;
     sim::run(run_levels, [&](int ms) {
@@ -365,7 +325,7 @@ TEST(lives, bonus_on_entering_level_six_and_not_again_after_a_miss) {
             }
         }
         if (tops == 1) {
-            press_next_marker(ms);
+            sim::press_next_marker(ms);
         }
         if (tops == 2) {
             miss_once(ms, missed);
@@ -376,7 +336,7 @@ TEST(lives, bonus_on_entering_level_six_and_not_again_after_a_miss) {
 }
 
 TEST(lives, a_miss_with_none_left_goes_to_game_over_at_once) {
-    fresh_game(3, 0, 2);
+    sim::fresh_game(3, 0, 2);
     bool missed = false;
     sim::run(run_levels, [&](int ms) {
         miss_once(ms, missed);
@@ -390,7 +350,7 @@ TEST(lives, a_miss_with_none_left_goes_to_game_over_at_once) {
     expected.push_back(game_over_pass);
     EXPECT_EQ(rests_from(sim::sounds[0].at_ms, expected.size()), expected)
         << "no banner pause before the game-over screen";
-    EXPECT_TRUE(shows(screen, game_over_banner, game_over_banner_at.x, game_over_banner_at.y));
+    EXPECT_TRUE(sim::shows(screen, game_over_banner, game_over_banner_at.x, game_over_banner_at.y));
 }
 
 TEST(leaving, escape_at_each_test_hands_over_to_game_over) {
@@ -404,7 +364,7 @@ TEST(leaving, escape_at_each_test_hands_over_to_game_over) {
         {"during tracing", trace_pass, true},
     };
     for (const auto& c : cases) {
-        fresh_game(4, 2, 6);
+        sim::fresh_game(4, 2, 6);
         if (c.press_at_rest == 0) {
             sim::escape(true);
         }
@@ -427,7 +387,7 @@ TEST(leaving, escape_at_each_test_hands_over_to_game_over) {
 }
 
 TEST(leaving, a_close_request_during_a_miss_acts_after_the_next_route_is_shown) {
-    fresh_game(2, 3, 12);
+    sim::fresh_game(2, 3, 12);
     bool missed = false;
     sim::run(run_levels, [&](int ms) {
         miss_once(ms, missed);
@@ -450,7 +410,7 @@ TEST(leaving, a_close_request_during_a_miss_acts_after_the_next_route_is_shown) 
 }
 
 TEST(soak, random_play_keeps_every_invariant) {
-    fresh_game(1, 3, 2024);
+    sim::fresh_game(1, 3, 2024);
     std::srand(2024);
     long tops = 0;
     const long soak_ms = 20'000'000; // 20,000 virtual seconds of play

@@ -2,6 +2,7 @@
 #include "sim.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -88,6 +89,45 @@ spot marker_pixel(int cell) {
         }
     }
     return {-1, -1};
+}
+
+void fresh_game(int at_level, int with_lives, unsigned seed) {
+    reset(seed);
+    set_up_board();
+    level = at_level;
+    route_length = std::min(at_level + 1, cell_count);
+    lives = with_lives;
+}
+
+bool shows(BITMAP* bmp, const region& r, int x, int y) {
+    int opaque = 0;
+    for (int dy = 0; dy < r.h; ++dy) {
+        for (int dx = 0; dx < r.w; ++dx) {
+            const int s = getpixel(sprites, r.x + dx, r.y + dy);
+            if (s == color_mask) {
+                continue;
+            }
+            ++opaque;
+            if (getpixel(bmp, x + dx, y + dy) != s) {
+                return false;
+            }
+        }
+    }
+    return opaque > 0;
+}
+
+void press_next_marker(int ms) {
+    if (ms == route_draw_delay_ms) {
+        mouse_b = 0;
+    } else if (ms == trace_poll_ms) {
+        for (int i = 0; i < route_length; ++i) {
+            const spot s = marker_pixel(route[i]);
+            if (s.x != -1) {
+                mouse(s.x, s.y, 1);
+                return;
+            }
+        }
+    }
 }
 
 bool playfield_clean(BITMAP* bmp) {

@@ -65,6 +65,15 @@ void escape(bool down);
 // A pixel of `cell`'s marker that counts for a click (in buffer), or {-1, -1} if it has none.
 spot marker_pixel(int cell);
 
+// A new game at `at_level` with `with_lives`, the board composed as the title screen leaves it.
+void fresh_game(int at_level, int with_lives, unsigned seed = 1);
+
+// The opaque pixels of a sheet region are on `bmp` with its top-left corner at (x, y).
+bool shows(BITMAP* bmp, const region& r, int x, int y);
+
+// A perfect player's move for the rest just made: press the next marker still on the board.
+void press_next_marker(int ms);
+
 // Every pixel of the playfield of `bmp` is color_board.
 bool playfield_clean(BITMAP* bmp);
 
