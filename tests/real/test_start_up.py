@@ -1,0 +1,132 @@
+"""The real executable's start-up: refusals with a clear message, and a first window."""
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+
+import harness
+
+PARTS = os.path.join(harness.BUILD, "data_parts")
+
+
+def write_bmp(path, width, height):
+    """A plain 24-bit picture, grey."""
+    stride = (width * 3 + 3) & ~3
+    pixels = (b"\x80" * (width * 3) + b"\0" * (stride - width * 3)) * height
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835,
+                       0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + pixels)
+
+
+def assemble(folder, *objects):
+    """A data file made by the library's dat tool from (kind, file) pairs, in order."""
+    out = os.path.join(folder, "elementy.dat")
+    for kind, part in objects:
+        extra = ["-bpp", "16"] if kind == "BMP" else []
+        subprocess.run(["dat", "-n0", "-s1", *extra, out, "-a", "-t", kind, part], check=True,
+                       capture_output=True)
+    return out
+
+
+def game_parts():
+    return [("BMP", os.path.join(PARTS, "sheet.bmp"))] + [
+        ("SAMP", os.path.join(PARTS, n + ".wav")) for n in ("hit", "miss", "bonus", "level_done")
+    ] + [("FONT", os.path.join(PARTS, "font.bmp"))]
+
+
+class StartUpFailures(unittest.TestCase):
+    def setUp(self):
+        self.display = harness.Display()
+        self.folder = tempfile.mkdtemp(prefix="trasa-start-")
+        self.xmessage = harness.fake_xmessage_dir()
+        self.env = dict(self.display.env,
+                        PATH=self.xmessage + os.pathsep + os.environ["PATH"],
+                        ASAN_OPTIONS="detect_leaks=0")
+
+    def tearDown(self):
+        self.display.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+        shutil.rmtree(self.xmessage, ignore_errors=True)
+
+    def refused(self, env=None):
+        """Run the game in the test folder; it must end on its own with status 1."""
+        started = time.monotonic()
+        code, _, err = harness.Game(cwd=self.folder, env=env or self.env).wait(timeout=20)
+        self.assertLess(time.monotonic() - started, 10)
+        self.assertEqual(code, 1, err)
+        lines = [l for l in err.splitlines() if l.startswith("trasa:")]
+        self.assertEqual(len(lines), 1, err)
+        return lines[0]
+
+    def shown(self):
+        path = os.path.join(self.xmessage, "shown.txt")
+        return open(path).read() if os.path.exists(path) else ""
+
+    def test_no_display(self):
+        env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
+        line = self.refused(env)
+        self.assertIn("display", line)
+        self.assertEqual(self.shown(), "")
+
+    def test_the_refusals_name_the_file_the_folder_and_the_fault(self):
+        cases = [
+            ("missing", [], "cannot open elementy.dat"),
+            ("too few objects", game_parts()[:5], "holds 5 objects, the game needs 6"),
+            ("a sound where the font goes",
+             game_parts()[:5] + [("SAMP", os.path.join(self.folder, "not_a_font.wav"))],
+             "object 5 is a sound, the game needs a font"),
+            ("a small sheet", [("BMP", os.path.join(self.folder, "small.bmp"))] +
+             game_parts()[1:], "the sprite sheet is 100 x 100 pixels"),
+        ]
+        write_bmp(os.path.join(self.folder, "small.bmp"), 100, 100)
+        shutil.copy(os.path.join(PARTS, "hit.wav"), os.path.join(self.folder, "not_a_font.wav"))
+        for name, objects, fault in cases:
+            with self.subTest(name):
+                data = os.path.join(self.folder, "elementy.dat")
+                if os.path.exists(data):
+                    os.remove(data)
+                if objects:
+                    assemble(self.folder, *objects)
+                line = self.refused()
+                self.assertIn("elementy.dat", line)
+                self.assertIn(self.folder, line)
+                self.assertIn(fault, line)
+                self.assertIn(fault, self.shown(), "the message is shown in a window too")
+
+
+class FirstWindow(unittest.TestCase):
+    def test_opens_800_by_600_and_shows_the_board_after_start(self):
+        display = harness.Display()
+        game = harness.Game(env=dict(display.env, ASAN_OPTIONS="detect_leaks=0"))
+        try:
+            window = harness.wait_until(
+                lambda: subprocess.run(["xdotool", "search", "--name", "."], env=display.env,
+                                       capture_output=True, text=True).stdout.split())
+            self.assertTrue(window)
+            self.assertTrue(harness.wait_until(
+                lambda: "800x600" in display.xdotool("getwindowgeometry", window[0])))
+            time.sleep(2.0)  # the title stands 1.5 s before the button
+            display.click(400, 410)
+            frame = harness.rgb565(0x3646)
+            self.assertTrue(harness.wait_until(
+                lambda: harness.close_colour(display.pixels().rgb(15, 300), frame)))
+            shot = display.pixels()
+            self.assertTrue(harness.close_colour(shot.rgb(300, 5), harness.rgb565(0x0228)))
+            legend = sum(harness.close_colour(shot.rgb(x, y), harness.rgb565(0x8410))
+                         for x in range(19, 300) for y in range(6, 22))
+            self.assertGreater(legend, 200, "the legend is drawn")
+            tag = sum(harness.close_colour(shot.rgb(x, y), harness.rgb565(0x0410), 2)
+                      for x in range(632, 785) for y in range(8, 17))
+            self.assertGreater(tag, 60, "the maker tag is drawn")
+        finally:
+            game.stop()
+            display.close()
+
+
+if __name__ == "__main__":
+    unittest.main()
