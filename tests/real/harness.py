@@ -53,7 +53,7 @@ class Display:
         time.sleep(hold_s)
         self.xdotool("mouseup", 1)
 
-    def key(self, name, hold_s=0.08):
+    def key(self, name, hold_s=0.15):
         self.xdotool("keydown", name)
         time.sleep(hold_s)
         self.xdotool("keyup", name)

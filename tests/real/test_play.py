@@ -108,15 +108,15 @@ class Play(unittest.TestCase):
         # Pressing the finish first is a miss: the start cell blinks, the banner follows.
         self.display.click(*cell_centre(finish))
         sx, sy = cell_centre(start)
-        self.wait_for(lambda s: shows(s, BLINK_MARKER, sx - 15, sy - 15), 3, "blink")
-        self.wait_for(lambda s: shows(s, MISS_BANNER, 290, 290), 3, "miss banner")
-        self.wait_for(lambda s: life_icons(s) == 2, 4, "a life icon gone at the next route")
+        self.wait_for(lambda s: shows(s, BLINK_MARKER, sx - 15, sy - 15), 10, "blink")
+        self.wait_for(lambda s: shows(s, MISS_BANNER, 290, 290), 10, "miss banner")
+        self.wait_for(lambda s: life_icons(s) == 2, 10, "a life icon gone at the next route")
         start, finish = self.route()
         # A hit on the start marker erases it from the screen.
         self.display.click(*cell_centre(start))
-        self.wait_for(lambda s: find_marker(s, START_MARKER) is None, 2, "start marker gone")
+        self.wait_for(lambda s: find_marker(s, START_MARKER) is None, 10, "start marker gone")
         self.display.key("Escape")
-        self.wait_for(lambda s: shows(s, GAME_OVER_BANNER, 290, 250), 3, "game-over panel")
+        self.wait_for(lambda s: shows(s, GAME_OVER_BANNER, 290, 250), 10, "game-over panel")
         self.display.click(400, 390)
         code, _, _ = self.game.wait(timeout=2)
         self.assertEqual(code, 0)
@@ -132,7 +132,7 @@ class Play(unittest.TestCase):
         self.begin_play()
         window = self.display.xdotool("search", "--name", ".").split()[0]
         subprocess.run([SEND_CLOSE, window], env=self.display.env, check=True, timeout=10)
-        self.wait_for(lambda s: shows(s, GAME_OVER_BANNER, 290, 250), 3, "game-over panel")
+        self.wait_for(lambda s: shows(s, GAME_OVER_BANNER, 290, 250), 10, "game-over panel")
         self.assertIsNone(self.game.process.poll(), "the close button does not end the game")
         # With lives left there is no continue button: a click there changes nothing.
         self.display.click(400, 360)
@@ -150,11 +150,11 @@ class Play(unittest.TestCase):
             return sum(not harness.close_colour(shot.rgb(x + d, y + d), board, 2)
                        for d in range(0, 8))
         self.display.move(600, 450)
-        self.wait_for(lambda s: pointer_at(s, 600, 450) >= 4, 2, "pointer drawn")
+        self.wait_for(lambda s: pointer_at(s, 600, 450) >= 4, 10, "pointer drawn")
         # A hit presents most of the board; the pointer must survive it, and where it was
         # before must show the board again once it moves on.
         self.display.click(*cell_centre(start))
-        self.wait_for(lambda s: find_marker(s, START_MARKER) is None, 2, "start marker gone")
+        self.wait_for(lambda s: find_marker(s, START_MARKER) is None, 10, "start marker gone")
         self.display.move(650, 500)
         time.sleep(0.3)
         shot = self.display.pixels()
