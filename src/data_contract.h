@@ -1,9 +1,13 @@
-// What a data file must hold for the game to draw and play from it.
+// What a data file must hold for the game to load it safely, draw and play from it.
 #pragma once
 
 #include <allegro.h>
 
 #include <string>
+
+// Why the data file at `path` must not reach the library's loader, in a player's words; empty
+// when its every count and size agrees with the bytes it holds and with what the game needs.
+std::string data_file_problem(const char* path);
 
 // Why a loaded data file cannot serve the game, in a player's words; empty when it can.
 std::string loaded_data_problem(const DATAFILE* data);

@@ -32,6 +32,11 @@ void load_game_data() {
                       data_file_name, working_directory().c_str(), std::strerror(error));
     }
     std::fclose(probe);
+    const std::string damage = data_file_problem(data_file_name);
+    if (!damage.empty()) {
+        fail_start_up("%s in %s is damaged: %s", data_file_name, working_directory().c_str(),
+                      damage.c_str());
+    }
     game_data = load_datafile(data_file_name);
     if (game_data == nullptr) {
         fail_start_up("%s in %s cannot be read as a data file", data_file_name,

@@ -65,7 +65,10 @@ class StartUpFailures(unittest.TestCase):
 
     def shown(self):
         path = os.path.join(self.xmessage, "shown.txt")
-        return open(path).read() if os.path.exists(path) else ""
+        if not os.path.exists(path):
+            return ""
+        with open(path) as f:
+            return f.read()
 
     def test_no_display(self):
         env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
@@ -83,6 +86,14 @@ class StartUpFailures(unittest.TestCase):
             ("a small sheet", [("BMP", os.path.join(self.folder, "small.bmp"))] +
              game_parts()[1:], "the sprite sheet is 100 x 100 pixels"),
         ]
+        with open(harness.DATA, "rb") as f:
+            built = f.read()
+        flipped = bytearray(built)
+        flipped[11] ^= 0x40  # the object count
+        cases += [
+            ("truncated", built[:len(built) // 2], "is damaged: object 0 (picture) ends after"),
+            ("a flipped header", bytes(flipped), "is damaged: it holds 70 objects"),
+        ]
         write_bmp(os.path.join(self.folder, "small.bmp"), 100, 100)
         shutil.copy(os.path.join(PARTS, "hit.wav"), os.path.join(self.folder, "not_a_font.wav"))
         for name, objects, fault in cases:
@@ -90,7 +101,10 @@ class StartUpFailures(unittest.TestCase):
                 data = os.path.join(self.folder, "elementy.dat")
                 if os.path.exists(data):
                     os.remove(data)
-                if objects:
+                if isinstance(objects, bytes):
+                    with open(data, "wb") as f:
+                        f.write(objects)
+                elif objects:
                     assemble(self.folder, *objects)
                 line = self.refused()
                 self.assertIn("elementy.dat", line)

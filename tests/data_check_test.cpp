@@ -1,0 +1,472 @@
+// Damaged data files are refused before the library's loader sees them; sound ones load and work.
+#include "data_contract.h"
+#include "sim.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bytes = std::vector<uint8_t>;
+
+constexpr int type_bitmap = DAT_BITMAP;
+constexpr int type_sample = DAT_SAMPLE;
+constexpr int type_font = DAT_FONT;
+
+void put32(bytes& b, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        b.push_back(static_cast<uint8_t>(v >> shift));
+    }
+}
+void put16(bytes& b, unsigned v) {
+    b.push_back(static_cast<uint8_t>(v >> 8));
+    b.push_back(static_cast<uint8_t>(v));
+}
+
+// One object of a data file under construction: its properties, kind and contents.
+struct object {
+    int type;
+    bytes body;
+    std::vector<std::pair<uint32_t, bytes>> properties;
+    int32_t stored_size = -1;   // as written in the file; -1: the body's size
+    int32_t unpacked_size = -1; // likewise
+};
+
+bytes bitmap_body(int bits, unsigned w, unsigned h, long pixel_bytes) {
+    bytes b;
+    put16(b, static_cast<unsigned>(bits) & 0xFFFF);
+    put16(b, w);
+    put16(b, h);
+    b.resize(b.size() + static_cast<size_t>(pixel_bytes), 0x42);
+    return b;
+}
+
+bytes sample_body(int bits, unsigned rate, uint32_t frames, size_t data_bytes) {
+    bytes b;
+    put16(b, static_cast<unsigned>(bits) & 0xFFFF);
+    put16(b, rate);
+    put32(b, frames);
+    b.resize(b.size() + data_bytes, 0);
+    return b;
+}
+
+// A font of one range of 8 x 16 glyphs; `glyph` may change one glyph's header and bytes.
+bytes font_body(int depth = 1, int first = 32, int last = 126,
+                const std::function<void(bytes&, int)>& glyph = nullptr) {
+    bytes b;
+    put16(b, 0);
+    put16(b, 1);
+    b.push_back(static_cast<uint8_t>(depth));
+    put32(b, static_cast<uint32_t>(first));
+    put32(b, static_cast<uint32_t>(last));
+    for (int ch = first; ch <= last; ++ch) {
+        if (glyph) {
+            try {
+                glyph(b, ch);
+            } catch (int) {
+                break;
+            }
+            continue;
+        }
+        put16(b, 8);
+        put16(b, 16);
+        b.resize(b.size() + 16, 0x18);
+    }
+    return b;
+}
+
+// The six objects the game needs, small but sound.
+std::vector<object> sound_objects() {
+    std::vector<object> objects{{type_bitmap, bitmap_body(16, 4, 3, 4 * 3 * 2), {}}};
+    for (int i = 0; i < 4; ++i) {
+        objects.push_back({type_sample, sample_body(16, 22050, 10, 20), {}});
+    }
+    objects.push_back({type_font, font_body(), {}});
+    objects[0].properties.push_back({DAT_NAME, bytes{'S', 'H', 'E', 'E', 'T'}});
+    return objects;
+}
+
+// A data file's uncompressed stream: the magic, the count and the objects.
+bytes container(const std::vector<object>& objects, uint32_t count) {
+    bytes b;
+    put32(b, DAT_MAGIC);
+    put32(b, count);
+    for (const object& o : objects) {
+        for (const auto& p : o.properties) {
+            put32(b, DAT_PROPERTY);
+            put32(b, p.first);
+            put32(b, static_cast<uint32_t>(p.second.size()));
+            b.insert(b.end(), p.second.begin(), p.second.end());
+        }
+        put32(b, static_cast<uint32_t>(o.type));
+        const auto size = static_cast<int32_t>(o.body.size());
+        put32(b, static_cast<uint32_t>(o.stored_size >= 0 ? o.stored_size : size));
+        put32(b, static_cast<uint32_t>(o.unpacked_size != -1 ? o.unpacked_size : size));
+        b.insert(b.end(), o.body.begin(), o.body.end());
+    }
+    return b;
+}
+
+const char* fixture_path = "data_check_fixture.dat";
+
+// Write a stream as a data file, plain or compressed by the library's own packfile writer.
+void write_data_file(const bytes& stream, bool compressed, const char* path = fixture_path) {
+    PACKFILE* f = pack_fopen(path, compressed ? F_WRITE_PACKED : F_WRITE_NOPACK);
+    ASSERT_NE(f, nullptr);
+    pack_fwrite(stream.data(), static_cast<long>(stream.size()), f);
+    pack_fclose(f);
+}
+
+void write_raw(const bytes& file, const char* path = fixture_path) {
+    std::FILE* f = std::fopen(path, "wb");
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+}
+
+bytes read_raw(const char* path) {
+    bytes b;
+    std::FILE* f = std::fopen(path, "rb");
+    int c;
+    while ((c = std::fgetc(f)) != EOF) {
+        b.push_back(static_cast<uint8_t>(c));
+    }
+    std::fclose(f);
+    return b;
+}
+
+struct fixture_case {
+    const char* name;
+    std::function<bytes()> stream; // uncompressed stream (written with the plain magic)
+    const char* refusal;           // part of the message; nullptr: accepted
+};
+
+std::vector<object> with(const std::function<void(std::vector<object>&)>& change) {
+    std::vector<object> objects = sound_objects();
+    change(objects);
+    return objects;
+}
+
+const fixture_case fixture_cases[] = {
+    {"sound", [] { return container(sound_objects(), 6); }, nullptr},
+    {"the dat tool's info object after the six",
+     [] {
+         return container(with([](auto& o) { o.push_back({DAT_ID('i', 'n', 'f', 'o'), {1}, {}}); }),
+                          7);
+     },
+     nullptr},
+    {"count beyond the objects (reads past the end)",
+     [] { return container(sound_objects(), 7); }, "object 6"},
+    {"five objects", [] { return container(with([](auto& o) { o.pop_back(); }), 5); },
+     "holds 5 objects"},
+    {"type id 0xFFFFFFFF", [] { return container(with([](auto& o) { o[2].type = -1; }), 6); },
+     "object 2 is a object of unknown kind 0xFFFFFFFF"},
+    {"count 0xFFFFFFFF", [] { return container(sound_objects(), 0xFFFFFFFF); },
+     "holds 4,294,967,295 objects"},
+    {"bitmap of an unknown depth",
+     [] { return container(with([](auto& o) { o[0].body = bitmap_body(12, 4, 3, 24); }), 6); },
+     "depth of 12 bits"},
+    {"bitmap whose width x height overflows",
+     [] { return container(with([](auto& o) { o[0].body = bitmap_body(32, 65535, 65535, 8); }),
+                           6); },
+     "outside 1 to 4096"},
+    {"bitmap of 32767 x 32767",
+     [] { return container(with([](auto& o) { o[0].body = bitmap_body(16, 32767, 32767, 8); }),
+                           6); },
+     "outside 1 to 4096"},
+    {"bitmap short of its pixels",
+     [] { return container(with([](auto& o) { o[0].body = bitmap_body(16, 4, 3, 20); }), 6); },
+     "need 24 bytes, it holds 20"},
+    {"bitmap bytes tagged as DATA",
+     [] { return container(with([](auto& o) { o[0].type = DAT_DATA; }), 6); },
+     "object 0 is a \"DATA\" object, the game needs a picture"},
+    {"an RLE sprite for the sheet",
+     [] { return container(with([](auto& o) { o[0].type = DAT_RLE_SPRITE; }), 6); },
+     "\"RLE\" object"},
+    {"a nested data file",
+     [] { return container(with([](auto& o) { o[3].type = DAT_FILE; }), 6); }, "\"FILE\""},
+    {"old-format magic",
+     [] {
+         bytes b;
+         put32(b, DAT_ID('A', 'L', 'L', '1') ^ 0);
+         put32(b, 0x12345678);
+         return b;
+     },
+     "not a data file"},
+    {"property size 0xFFFFFFFF",
+     [] {
+         return container(with([](auto& o) { o[1].properties.push_back({DAT_NAME, {}}); }), 6);
+     },
+     nullptr}, // an empty property is fine; the hostile one follows below
+    {"16-bit sample claiming 2^28 frames",
+     [] {
+         return container(with([](auto& o) { o[1].body = sample_body(16, 22050, 1u << 28, 20); }),
+                          6);
+     },
+     "frames need 536,870,912 bytes, it holds 20"},
+    {"8-bit sample with 2^31 frames",
+     [] {
+         return container(with([](auto& o) { o[2].body = sample_body(8, 22050, 1u << 31, 10); }),
+                          6);
+     },
+     "object 2 (sound)"},
+    {"sample of 12 bits",
+     [] { return container(with([](auto& o) { o[3].body = sample_body(12, 22050, 10, 15); }), 6); },
+     "12 bits a sample"},
+    {"sample at 0 Hz",
+     [] { return container(with([](auto& o) { o[4].body = sample_body(8, 0, 10, 10); }), 6); },
+     "rate of 0 Hz"},
+    {"object compressed on its own",
+     [] { return container(with([](auto& o) { o[1].unpacked_size = -40; }), 6); },
+     "compressed on its own"},
+    {"object whose two sizes differ",
+     [] { return container(with([](auto& o) { o[1].stored_size = 10; }), 6); },
+     "two different sizes"},
+    {"font with no ranges",
+     [] {
+         return container(with([](auto& o) {
+                              o[5].body.clear();
+                              put16(o[5].body, 0);
+                              put16(o[5].body, 0);
+                          }),
+                          6);
+     },
+     "0 character ranges"},
+    {"font range of 2^30 glyphs",
+     [] {
+         return container(with([](auto& o) {
+                              o[5].body = font_body(1, 32, 32 + (1 << 30), [](bytes&, int ch) {
+                                  if (ch > 40) {
+                                      throw 0; // the header is all the check needs to see
+                                  }
+                              });
+                          }),
+                          6);
+     },
+     "range 1 runs from character 32"},
+    {"colour font range with a glyph of no pixels",
+     [] {
+         return container(with([](auto& o) {
+                              o[5].body = font_body(8, 32, 126, [](bytes& b, int) {
+                                  put16(b, 0);
+                                  put16(b, 16);
+                              });
+                          }),
+                          6);
+         },
+     "character 32 is 0 x 16 pixels"},
+    {"glyph 65,535 pixels wide",
+     [] {
+         return container(with([](auto& o) {
+                              o[5].body = font_body(1, 32, 126, [](bytes& b, int ch) {
+                                  put16(b, ch == 65 ? 65535 : 8);
+                                  put16(b, 16);
+                                  b.resize(b.size() + 16, 0);
+                              });
+                          }),
+                          6);
+     },
+     "character 65 is 65535 x 16 pixels"},
+    {"mono glyph taller than its bytes",
+     [] {
+         return container(with([](auto& o) {
+                              o[5].body = font_body(1, 32, 126, [](bytes& b, int ch) {
+                                  put16(b, 8);
+                                  put16(b, ch == 126 ? 200 : 16);
+                                  b.resize(b.size() + 16, 0);
+                              });
+                          }),
+                          6);
+     },
+     "character 126 is cut short"},
+    {"font without the letters the game prints",
+     [] { return container(with([](auto& o) { o[5].body = font_body(1, 32, 64); }), 6); },
+     "no character 'A'"},
+    {"font in an old format",
+     [] {
+         return container(with([](auto& o) {
+                              o[5].body.clear();
+                              put16(o[5].body, 8);
+                              o[5].body.resize(2 + 95 * 8, 0);
+                          }),
+                          6);
+     },
+     "old font format"},
+};
+
+TEST(data_check, refuses_each_kind_of_damage_and_accepts_sound_files) {
+    for (const fixture_case& c : fixture_cases) {
+        for (const bool compressed : {false, true}) {
+            write_data_file(c.stream(), compressed);
+            const std::string problem = data_file_problem(fixture_path);
+            if (c.refusal == nullptr) {
+                EXPECT_EQ(problem, "") << c.name;
+            } else {
+                EXPECT_NE(problem.find(c.refusal), std::string::npos)
+                    << c.name << (compressed ? " (compressed)" : "") << ": got \"" << problem
+                    << "\"";
+            }
+        }
+    }
+}
+
+TEST(data_check, refuses_hostile_property_sizes_and_truncations) {
+    bytes stream = container(sound_objects(), 6);
+    // The first property's size field sits after the magic, the count, "prop" and its type.
+    bytes hostile = stream;
+    for (int i = 0; i < 4; ++i) {
+        hostile[16 + i] = 0xFF;
+    }
+    write_data_file(hostile, false);
+    EXPECT_NE(data_file_problem(fixture_path).find("a property of object 0"), std::string::npos);
+    for (size_t keep = 0; keep < stream.size(); keep += 7) {
+        write_data_file(bytes(stream.begin(), stream.begin() + static_cast<long>(keep)), false);
+        ASSERT_NE(data_file_problem(fixture_path), "") << "cut at " << keep;
+    }
+    stream.resize(stream.size() - 5);
+    write_data_file(stream, false);
+    EXPECT_NE(data_file_problem(fixture_path).find("object 5 (font) ends after"),
+              std::string::npos)
+        << data_file_problem(fixture_path);
+    write_raw(bytes{'n', 'o', 'p', 'e'});
+    EXPECT_NE(data_file_problem(fixture_path).find("not a data file"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mutants of the real data file
+// ---------------------------------------------------------------------------------------------
+
+// Offsets of the fields a damaged file most often gets wrong, found by walking a sound stream.
+std::vector<size_t> field_offsets(const bytes& s) {
+    std::vector<size_t> fields{4}; // the object count
+    size_t at = 8;
+    while (at + 12 <= s.size()) {
+        const uint32_t id = static_cast<uint32_t>(s[at]) << 24 | s[at + 1] << 16 |
+                            s[at + 2] << 8 | s[at + 3];
+        if (id == static_cast<uint32_t>(DAT_PROPERTY)) {
+            fields.insert(fields.end(), {at, at + 4, at + 8});
+            const uint32_t size = static_cast<uint32_t>(s[at + 8]) << 24 | s[at + 9] << 16 |
+                                  s[at + 10] << 8 | s[at + 11];
+            at += 12 + size;
+            continue;
+        }
+        fields.insert(fields.end(), {at, at + 4, at + 8, at + 12, at + 14, at + 16, at + 18,
+                                     at + 20, at + 22});
+        const uint32_t size = static_cast<uint32_t>(s[at + 4]) << 24 | s[at + 5] << 16 |
+                              s[at + 6] << 8 | s[at + 7];
+        at += 12 + size;
+    }
+    return fields;
+}
+
+// A loaded mutant put to the game's first uses: the board, a route, every region and text.
+void use_loaded(DATAFILE* data) {
+    BITMAP* const game_sprites = sprites;
+    FONT* const game_font = hud_font;
+    DATAFILE* const game_file = game_data;
+    sprites = static_cast<BITMAP*>(data[object_sprites].dat);
+    hud_font = static_cast<FONT*>(data[object_font].dat);
+    game_data = data;
+    route_length = 3;
+    sim::run(
+        [] {
+            prepare_level();
+            draw_route();
+        },
+        nullptr);
+    for (const region& r : {start_marker, finish_marker, waypoint_marker, blink_marker, life_icon,
+                            title_panel, miss_banner, level_banner, game_over_banner,
+                            champion_panel, end_buttons}) {
+        masked_blit(sprites, screen, r.x, r.y, 100, 100, r.w, r.h);
+    }
+    textprintf_ex(screen, hud_font, 10, 10, color_text, -1, "%s", legend_text);
+    textprintf_ex(screen, hud_font, 10, 30, color_text, color_black, game_over_format, 123);
+    for (int s = sound_hit; s <= sound_level_done; ++s) {
+        play_sound(s);
+    }
+    sprites = game_sprites;
+    hud_font = game_font;
+    game_data = game_file;
+}
+
+TEST(data_check, mutants_are_refused_or_load_and_work) {
+    const bytes original = read_raw(data_file_name);
+    ASSERT_GT(original.size(), 1000u);
+    const bytes stream(original.begin() + 4, original.end()); // without the plain magic
+    const std::vector<size_t> fields = field_offsets(stream);
+    write_data_file(stream, true, "data_check_packed.dat");
+    const bytes packed = read_raw("data_check_packed.dat");
+    std::mt19937 random(20261216);
+    build_cell_tables();
+    bytes file;
+    const uint32_t awkward[] = {0, 1, 2, 7, 8, 255, 0x7FFF, 0x8000, 0xFFFF, 0x10000,
+                                0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE};
+    int accepted = 0, refused = 0;
+    double slowest_s = 0;
+    for (int n = 0; n < 10'000; ++n) {
+        const bool compressed = n % 4 == 3;
+        const bytes& source = compressed ? packed : original;
+        file.assign(source.begin(), source.end());
+        const size_t size = file.size();
+        switch (random() % 4) {
+        case 0: { // cut at or near a field boundary, or anywhere
+            const size_t at = random() % 2 ? fields[random() % fields.size()] + 4 + random() % 9
+                                           : random() % size;
+            file.resize(std::min(size - 1, at));
+            break;
+        }
+        case 1: // one byte flipped
+            file[random() % size] ^= static_cast<uint8_t>(1 + random() % 255);
+            break;
+        case 2: // a few bytes flipped close together
+            for (int k = 0, at = static_cast<int>(random() % size); k < 4; ++k) {
+                file[static_cast<size_t>(at + k * 3) % size] = static_cast<uint8_t>(random());
+            }
+            break;
+        default: { // a count, size, type, depth, width, length or range set to an awkward value
+            if (compressed) {
+                file[4 + random() % 64] ^= 0xFF;
+                break;
+            }
+            const size_t at = 4 + fields[random() % fields.size()];
+            const uint32_t v = awkward[random() % (sizeof awkward / sizeof *awkward)];
+            const int width = random() % 2 ? 2 : 4;
+            for (int k = 0; k < width && at + k < size; ++k) {
+                file[at + k] = static_cast<uint8_t>(v >> (8 * (width - 1 - k)));
+            }
+            break;
+        }
+        }
+        write_raw(file);
+        const auto began = std::chrono::steady_clock::now();
+        if (!data_file_problem(fixture_path).empty()) {
+            ++refused;
+        } else {
+            DATAFILE* data = load_datafile(fixture_path);
+            ASSERT_NE(data, nullptr) << "mutant " << n << " passed the check, then failed to load";
+            if (loaded_data_problem(data).empty()) {
+                use_loaded(data);
+                ++accepted;
+            } else {
+                ++refused;
+            }
+            unload_datafile(data);
+        }
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        slowest_s = std::max(slowest_s, took);
+    }
+    EXPECT_LT(slowest_s, 1.0);
+    EXPECT_GT(accepted, 100) << "flips inside pixels and sounds leave usable files";
+    EXPECT_GT(refused, 2000);
+    std::printf("mutants: %d accepted and used, %d refused; slowest %.3f s\n", accepted, refused,
+                slowest_s);
+}
+
+} // namespace
