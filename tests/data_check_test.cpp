@@ -130,6 +130,18 @@ void write_raw(const bytes& file, const char* path = fixture_path) {
     std::fclose(f);
 }
 
+// A data file's stream as the library's packfile reader hands it over, compressed or not.
+bytes read_stream(const char* path) {
+    bytes b;
+    PACKFILE* f = pack_fopen(path, F_READ_PACKED);
+    int c;
+    while (f != nullptr && (c = pack_getc(f)) != EOF) {
+        b.push_back(static_cast<uint8_t>(c));
+    }
+    pack_fclose(f);
+    return b;
+}
+
 bytes read_raw(const char* path) {
     bytes b;
     std::FILE* f = std::fopen(path, "rb");
@@ -396,12 +408,12 @@ void use_loaded(DATAFILE* data) {
 }
 
 TEST(data_check, mutants_are_refused_or_load_and_work) {
-    const bytes original = read_raw(data_file_name);
-    ASSERT_GT(original.size(), 1000u);
-    const bytes stream(original.begin() + 4, original.end()); // without the plain magic
+    const bytes stream = read_stream(data_file_name);
+    ASSERT_GT(stream.size(), 1000u);
     const std::vector<size_t> fields = field_offsets(stream);
-    write_data_file(stream, true, "data_check_packed.dat");
-    const bytes packed = read_raw("data_check_packed.dat");
+    write_data_file(stream, false, "data_check_plain.dat");
+    const bytes original = read_raw("data_check_plain.dat");
+    const bytes packed = read_raw(data_file_name);
     std::mt19937 random(20261216);
     build_cell_tables();
     bytes file;

@@ -89,10 +89,10 @@ class StartUpFailures(unittest.TestCase):
         with open(harness.DATA, "rb") as f:
             built = f.read()
         flipped = bytearray(built)
-        flipped[11] ^= 0x40  # the object count
+        flipped[1] ^= 0x20  # the file's magic number
         cases += [
-            ("truncated", built[:len(built) // 2], "is damaged: object 0 (picture) ends after"),
-            ("a flipped header", bytes(flipped), "is damaged: it holds 70 objects"),
+            ("truncated", built[:len(built) // 2], "is damaged: "),
+            ("a flipped header", bytes(flipped), "is damaged: it is not a data file"),
         ]
         write_bmp(os.path.join(self.folder, "small.bmp"), 100, 100)
         shutil.copy(os.path.join(PARTS, "hit.wav"), os.path.join(self.folder, "not_a_font.wav"))
