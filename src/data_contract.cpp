@@ -347,3 +347,9 @@ std::string loaded_data_problem(const DATAFILE* data) {
     }
     return {};
 }
+
+void use_window_pixel_layout() {
+    _rgb_r_shift_16 = 11;
+    _rgb_g_shift_16 = 5;
+    _rgb_b_shift_16 = 0;
+}

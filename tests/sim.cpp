@@ -1,6 +1,8 @@
 // The simulation harness's replacements for the library's waiting, sound and display calls.
 #include "sim.h"
 
+#include "data_contract.h"
+
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
@@ -177,6 +179,7 @@ int __wrap_set_gfx_mode(int card, int, int, int, int) {
     if (card == GFX_TEXT) {
         return 0;
     }
+    use_window_pixel_layout(); // as a real 5-6-5 window has it
     screen = create_bitmap(screen_w, screen_h);
     return screen != nullptr ? 0 : -1;
 }

@@ -32,6 +32,9 @@ bool write_wav(const std::string& path, const sound& s);
 // The sprite sheet, drawn.
 picture draw_sheet();
 
+// A picture of the sheet with every region outlined and named, as PNG.
+bool write_sheet_map(const std::string& path, const picture& sheet);
+
 // The four sounds, synthesised.
 sound make_hit_sound();
 sound make_miss_sound();

@@ -16,7 +16,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_data: %s\n", error.c_str());
         return 1;
     }
-    const bool ok = write_bmp24(out + "/sheet.bmp", draw_sheet()) &&
+    const picture sheet = draw_sheet();
+    const bool ok = write_bmp24(out + "/sheet.bmp", sheet) &&
+                    write_sheet_map(out + "/sheet_map.png", sheet) &&
                     write_wav(out + "/hit.wav", make_hit_sound()) &&
                     write_wav(out + "/miss.wav", make_miss_sound()) &&
                     write_wav(out + "/bonus.wav", make_bonus_sound()) &&

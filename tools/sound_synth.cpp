@@ -39,23 +39,22 @@ sound render(const std::vector<note>& notes, double total_s) {
         mean += v;
     }
     mean /= static_cast<double>(mix.size());
+    const size_t fade = static_cast<size_t>(fade_s * rate);
     double top = 1e-9;
-    for (double& v : mix) {
-        v -= mean;
-        top = std::max(top, std::fabs(v));
+    for (size_t i = 0; i < mix.size(); ++i) {
+        mix[i] -= mean;
+        if (i < fade) {
+            mix[i] *= static_cast<double>(i) / fade;
+        }
+        if (mix.size() - 1 - i < fade) {
+            mix[i] *= static_cast<double>(mix.size() - 1 - i) / fade;
+        }
+        top = std::max(top, std::fabs(mix[i]));
     }
     sound s;
     s.rate = rate;
-    const size_t fade = static_cast<size_t>(fade_s * rate);
-    for (size_t i = 0; i < mix.size(); ++i) {
-        double g = peak / top;
-        if (i < fade) {
-            g *= static_cast<double>(i) / fade;
-        }
-        if (mix.size() - 1 - i < fade) {
-            g *= static_cast<double>(mix.size() - 1 - i) / fade;
-        }
-        s.frames.push_back(static_cast<int16_t>(std::lround(mix[i] * g * 32767)));
+    for (double v : mix) {
+        s.frames.push_back(static_cast<int16_t>(std::lround(v * peak / top * 32767)));
     }
     return s;
 }

@@ -45,7 +45,7 @@ class Display:
     def move(self, x, y):
         self.xdotool("mousemove", x, y)
 
-    def click(self, x, y, hold_s=0.08):
+    def click(self, x, y, hold_s=0.12):
         """A press held long enough for the game's polls to see it, then a release."""
         self.move(x, y)
         time.sleep(0.05)
@@ -53,7 +53,7 @@ class Display:
         time.sleep(hold_s)
         self.xdotool("mouseup", 1)
 
-    def key(self, name, hold_s=0.15):
+    def key(self, name, hold_s=0.3):
         self.xdotool("keydown", name)
         time.sleep(hold_s)
         self.xdotool("keyup", name)
