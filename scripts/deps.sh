@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config liballegro4-dev libcairo2-dev fonts-dejavu-core
           console-setup-linux)
 if [ "${1:-play}" = test ]; then
-    packages+=(libgtest-dev xvfb xdotool x11-apps x11-utils python3 sox)
+    packages+=(libgtest-dev libbenchmark-dev xvfb xdotool python3 sox desktop-file-utils appstream
+               man-db)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -35,6 +35,9 @@ picture draw_sheet();
 // A picture of the sheet with every region outlined and named, as PNG.
 bool write_sheet_map(const std::string& path, const picture& sheet);
 
+// The desktop icon, as PNG.
+bool write_icon(const std::string& path);
+
 // The four sounds, synthesised.
 sound make_hit_sound();
 sound make_miss_sound();

@@ -1,0 +1,77 @@
+"""An installed copy: laid out as Debian games are, valid desktop entry and metainfo, and a
+launcher that finds its data from any working directory."""
+import configparser
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+import harness
+import test_play
+
+LAYOUT = [
+    "lib/games/trasa/trasa",
+    "share/games/trasa/elementy.dat",
+    "games/trasa",
+    "share/applications/io.trasa.Trasa.desktop",
+    "share/icons/hicolor/64x64/apps/io.trasa.Trasa.png",
+    "share/metainfo/io.trasa.Trasa.metainfo.xml",
+    "share/man/man6/trasa.6",
+]
+
+
+class Install(unittest.TestCase):
+    def setUp(self):
+        self.stage = tempfile.mkdtemp(prefix="trasa-install-")
+        self.addCleanup(shutil.rmtree, self.stage, True)
+
+    def install(self, prefix, destdir=None):
+        env = dict(os.environ)
+        if destdir:
+            env["DESTDIR"] = destdir
+        subprocess.run(["cmake", "--install", harness.BUILD, "--prefix", prefix], check=True,
+                       capture_output=True, env=env, timeout=120)
+
+    def test_staged_install_has_the_layout_and_valid_entries(self):
+        self.install("/usr", destdir=self.stage)
+        root = os.path.join(self.stage, "usr")
+        for path in LAYOUT:
+            self.assertTrue(os.path.exists(os.path.join(root, path)), path)
+        self.assertTrue(os.access(os.path.join(root, "games/trasa"), os.X_OK))
+        desktop = os.path.join(root, LAYOUT[3])
+        subprocess.run(["desktop-file-validate", desktop], check=True, timeout=30)
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.read(desktop)
+        self.assertEqual(entry["Desktop Entry"]["Exec"], "/usr/games/trasa")
+        self.assertEqual(entry["Desktop Entry"]["Path"], "/usr/share/games/trasa")
+        self.assertEqual(entry["Desktop Entry"]["Categories"], "Game;LogicGame;")
+        subprocess.run(["appstreamcli", "validate", "--no-net", os.path.join(root, LAYOUT[5])],
+                       check=True, capture_output=True, timeout=60)
+        subprocess.run(["man", "-l", "-Tutf8", os.path.join(root, LAYOUT[6])], check=True,
+                       capture_output=True, timeout=30)
+
+    def test_the_desktop_entry_command_starts_the_game_from_anywhere(self):
+        prefix = os.path.join(self.stage, "usr")
+        self.install(prefix)
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.read(os.path.join(prefix, LAYOUT[3]))
+        command = entry["Desktop Entry"]["Exec"]
+        display = harness.Display()
+        self.addCleanup(display.close)
+        game = subprocess.Popen([command], cwd="/", env=dict(display.env,
+                                                             ASAN_OPTIONS="detect_leaks=0"),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        try:
+            shown = harness.wait_until(
+                lambda: test_play.shows(display.pixels(), test_play.TITLE_PANEL, 230, 180), 10)
+            self.assertTrue(shown, "the title shows: the data file was found")
+            self.assertIsNone(game.poll())
+        finally:
+            game.terminate()
+            game.communicate(timeout=10)
+
+
+if __name__ == "__main__":
+    unittest.main()
