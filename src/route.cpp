@@ -12,17 +12,6 @@ void draw_marker(const region& marker, int offset, int cell) {
                 marker.w, marker.h);
 }
 
-// True when `cell` stands in two slots of the route, counting the slot it was just put in.
-bool held_twice(int cell) {
-    int count = 0;
-    for (int j = 0; j < route_length; ++j) {
-        if (route[j] == cell && ++count == 2) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 // Bring the level number and life icons up to date, then deal a new route of route_length cells.
@@ -34,12 +23,20 @@ void prepare_level() {
                     life_icons_at.x + life_icon_pitch * i, life_icons_at.y, life_icon.w,
                     life_icon.h);
     }
-    // Later slots still hold the previous route, so a cell is also refused where the old
-    // route had it further along: the player never meets a cell where it was just expected.
+    // A drawn cell goes into its slot at once and is refused while another slot holds it too.
+    // Later slots still hold the previous route, so a cell is also refused where the old route
+    // had it further along: the player never meets a cell where it was just expected. Counting
+    // the slots that hold each cell keeps every draw to a few steps, even for 88 cells.
+    int slots_holding[cell_count + 1] = {};
+    for (int j = 0; j < route_length; ++j) {
+        ++slots_holding[route[j]];
+    }
     for (int i = 0; i < route_length; ++i) {
         do {
+            --slots_holding[route[i]];
             route[i] = std::rand() % cell_count + 1;
-        } while (held_twice(route[i]));
+            ++slots_holding[route[i]];
+        } while (slots_holding[route[i]] >= 2);
     }
 }
 

@@ -20,12 +20,12 @@ DATA = os.path.join(BUILD, "elementy.dat")
 class Display:
     """An Xvfb server at the given depth, with a framebuffer file to read back."""
 
-    def __init__(self, depth=24):
+    def __init__(self, depth=24, extra=()):
         self.fbdir = tempfile.mkdtemp(prefix="trasa-fb-")
         read_fd, write_fd = os.pipe()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"1024x768x{depth}",
-             "-fbdir", self.fbdir, "-nolisten", "tcp"],
+             "-fbdir", self.fbdir, "-nolisten", "tcp", *extra],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as f:
