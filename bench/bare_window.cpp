@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+// Start as the game does, present the frame, then wait as the tracing loop does.
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
     if (allegro_init() != 0) {

@@ -68,6 +68,7 @@ BENCHMARK(check)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// The state first, then Google Benchmark's own command line.
 int main(int argc, char** argv) {
     start_headless();
     benchmark::Initialize(&argc, argv);

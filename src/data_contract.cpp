@@ -11,15 +11,15 @@
 
 namespace {
 
-constexpr size_t max_data_bytes = 16u << 20;   // the whole file, uncompressed
-constexpr long max_bitmap_side = 4096;         // pixels
-constexpr long min_sample_rate = 4000;         // Hz
-constexpr uint32_t max_property_bytes = 4096;  // a name or note attached to an object
+constexpr size_t max_data_bytes = 16u << 20;  // the whole file, uncompressed
+constexpr long max_bitmap_side = 4096;        // pixels
+constexpr long min_sample_rate = 4000;        // Hz
+constexpr uint32_t max_property_bytes = 4096; // a name or note attached to an object
 constexpr long max_font_ranges = 256;
 constexpr long max_range_glyphs = 65536;
 constexpr long max_code_point = 0x10FFFF;
-constexpr long max_glyph_side = 256;           // pixels
-constexpr int font_first_char = 32;            // the game's texts are ASCII 32 to 126
+constexpr long max_glyph_side = 256; // pixels
+constexpr int font_first_char = 32;  // the game's texts are ASCII 32 to 126
 constexpr int font_last_char = 126;
 constexpr int grabber_info = DAT_ID('i', 'n', 'f', 'o'); // the dat tool's own trailing object
 
@@ -170,8 +170,7 @@ std::string font_problem(cursor c) {
     }
     const long ranges = c.u16();
     if (ranges < 1 || ranges > max_font_ranges) {
-        return format("it has %ld character ranges, 1 to %ld make sense", ranges,
-                      max_font_ranges);
+        return format("it has %ld character ranges, 1 to %ld make sense", ranges, max_font_ranges);
     }
     std::vector<bool> covered(font_last_char + 1, false);
     for (long r = 0; r < ranges; ++r) {
@@ -244,6 +243,8 @@ std::string read_whole(const char* path, std::vector<uint8_t>& bytes) {
 
 } // namespace
 
+// The container as the loader will read it: the magic, the count, then every property and
+// object with its size checked against the bytes that are really there.
 std::string data_file_problem(const char* path) {
     std::vector<uint8_t> bytes;
     const std::string unreadable = read_whole(path, bytes);
@@ -283,11 +284,12 @@ std::string data_file_problem(const char* path) {
         }
         if (type != wanted) {
             if (i < data_object_count) {
-                return format("object %u is a %s, the game needs a %s", i,
-                              kind_name(type).c_str(), kind_name(wanted).c_str());
+                return format("object %u is a %s, the game needs a %s", i, kind_name(type).c_str(),
+                              kind_name(wanted).c_str());
             }
             return format("object %u is a %s, after the game's six objects only the dat "
-                          "tool's own information may follow", i, kind_name(type).c_str());
+                          "tool's own information may follow",
+                          i, kind_name(type).c_str());
         }
         if (!c.has(8)) {
             return which + " is cut short";
@@ -321,14 +323,15 @@ std::string data_file_problem(const char* path) {
     return {};
 }
 
+// What the loader made of the file: the objects' kinds and the sheet's depth and size.
 std::string loaded_data_problem(const DATAFILE* data) {
     int count = 0;
     while (count < data_object_count && data[count].type != DAT_END) {
         ++count;
     }
     if (count < data_object_count) {
-        return format("it holds %d %s, the game needs %d", count,
-                      count == 1 ? "object" : "objects", data_object_count);
+        return format("it holds %d %s, the game needs %d", count, count == 1 ? "object" : "objects",
+                      data_object_count);
     }
     for (int i = 0; i < data_object_count; ++i) {
         if (data[i].type != required_kinds[i]) {
@@ -348,6 +351,7 @@ std::string loaded_data_problem(const DATAFILE* data) {
     return {};
 }
 
+// Red in the top five bits, as the game's palette constants are written.
 void use_window_pixel_layout() {
     _rgb_r_shift_16 = 11;
     _rgb_g_shift_16 = 5;

@@ -20,13 +20,13 @@ void draw_game_over_panel() {
         blit(sprites, buffer, champion_panel.x, champion_panel.y, champion_panel_at.x,
              champion_panel_at.y, champion_panel.w, champion_panel.h);
     }
-    textprintf_ex(buffer, hud_font, game_over_message_at.x, game_over_message_at.y, color_text,
-                  -1, game_over_format, level);
+    textprintf_ex(buffer, hud_font, game_over_message_at.x, game_over_message_at.y, color_text, -1,
+                  game_over_format, level);
     blit(sprites, buffer, end_buttons.x, end_buttons.y, end_buttons_at.x, end_buttons_at.y,
          end_buttons.w, end_buttons.h);
     if (lives > 0) {
-        rectfill(buffer, continue_cover.x1, continue_cover.y1, continue_cover.x2,
-                 continue_cover.y2, color_board);
+        rectfill(buffer, continue_cover.x1, continue_cover.y1, continue_cover.x2, continue_cover.y2,
+                 color_board);
     }
     present(0, screen_h);
 }

@@ -34,9 +34,9 @@ constexpr bool in_zone(const zone& z, int x, int y) {
 // Window
 // ---------------------------------------------------------------------------------------------
 
-constexpr int screen_w = 800;       // window and off-screen bitmaps, pixels
-constexpr int screen_h = 600;       //
-constexpr int screen_depth = 16;    // bits per pixel, 5-6-5
+constexpr int screen_w = 800;                          // window and off-screen bitmaps, pixels
+constexpr int screen_h = 600;                          // likewise
+constexpr int screen_depth = 16;                       // bits per pixel, 5-6-5
 constexpr const char* data_file_name = "elementy.dat"; // opened relative to the working directory
 
 // ---------------------------------------------------------------------------------------------
@@ -57,34 +57,36 @@ constexpr int color_mask = 0xF81F;      // the library's transparent pixel at 16
 // Data file objects, by position
 // ---------------------------------------------------------------------------------------------
 
-constexpr int object_sprites = 0;         // bitmap: the sprite sheet
-constexpr int sound_hit = 1;              // sample: a marker clicked in order
-constexpr int sound_miss = 2;             // sample: a wrong cell clicked
-constexpr int sound_bonus = 3;            // sample: a bonus life awarded
-constexpr int sound_level_done = 4;       // sample: the route completed
-constexpr int object_font = 5;            // font: every text but the maker tag
-constexpr int data_object_count = 6;      // objects the game needs
-constexpr int sheet_min_w = 608;          // the regions below reach column 607
-constexpr int sheet_min_h = 280;          // ... and row 279
+constexpr int object_sprites = 0;    // bitmap: the sprite sheet
+constexpr int sound_hit = 1;         // sample: a marker clicked in order
+constexpr int sound_miss = 2;        // sample: a wrong cell clicked
+constexpr int sound_bonus = 3;       // sample: a bonus life awarded
+constexpr int sound_level_done = 4;  // sample: the route completed
+constexpr int object_font = 5;       // font: every text but the maker tag
+constexpr int data_object_count = 6; // objects the game needs
+constexpr int sheet_min_w = 608;     // the regions below reach column 607
+constexpr int sheet_min_h = 280;     // ... and row 279
 
 // Every sample plays once at full volume, centred, at its own speed.
 constexpr int sound_volume = 255;
 constexpr int sound_pan = 127;
-constexpr int sound_frequency = 1000;
+constexpr int sound_frequency = 1000; // per mille of the sample's own rate
+constexpr int sound_loop = 0;         // play once
+constexpr int mixer_volume = 255;     // digital and MIDI output, both at maximum
 
 // ---------------------------------------------------------------------------------------------
 // Sprite sheet regions
 // ---------------------------------------------------------------------------------------------
 
-constexpr region start_marker{0, 0, 33, 33};       // masked, first route cell
-constexpr region finish_marker{33, 0, 33, 33};     // masked, last route cell
-constexpr region waypoint_marker{66, 0, 30, 30};   // masked, every other route cell
-constexpr region blink_waypoint{66, 0, 28, 28};    // masked, first frame of the miss blink
-constexpr region blink_marker{95, 0, 28, 28};      // masked, second frame of the miss blink
-constexpr region life_icon{95, 33, 16, 14};        // masked, one per life in the status bar
-constexpr region title_panel{235, 0, 335, 120};    // opaque, title screen
-constexpr region miss_banner{0, 140, 230, 30};     // masked, after a wrong click
-constexpr region level_banner{0, 168, 220, 30};    // masked, after a completed route
+constexpr region start_marker{0, 0, 33, 33};        // masked, first route cell
+constexpr region finish_marker{33, 0, 33, 33};      // masked, last route cell
+constexpr region waypoint_marker{66, 0, 30, 30};    // masked, every other route cell
+constexpr region blink_waypoint{66, 0, 28, 28};     // masked, first frame of the miss blink
+constexpr region blink_marker{95, 0, 28, 28};       // masked, second frame of the miss blink
+constexpr region life_icon{95, 33, 16, 14};         // masked, one per life in the status bar
+constexpr region title_panel{235, 0, 335, 120};     // opaque, title screen
+constexpr region miss_banner{0, 140, 230, 30};      // masked, after a wrong click
+constexpr region level_banner{0, 168, 220, 30};     // masked, after a completed route
 constexpr region game_over_banner{2, 240, 230, 40}; // masked, game-over heading
 constexpr region champion_panel{232, 132, 376, 76}; // opaque, game-over heading from level 20
 constexpr region end_buttons{233, 210, 130, 50};    // opaque, continue above quit
@@ -97,34 +99,35 @@ constexpr int waypoint_marker_offset = 15; // waypoints and both blink frames
 // Board and cell grid
 // ---------------------------------------------------------------------------------------------
 
-constexpr int cell_size = 70;        // grid pitch; also the side of the square restored on a hit
-constexpr int grid_columns = 11;     // cells per row
-constexpr int grid_rows = 8;         // rows of cells
+constexpr int cell_size = 70;    // grid pitch; also the side of the square restored on a hit
+constexpr int grid_columns = 11; // cells per row
+constexpr int grid_rows = 8;     // rows of cells
 constexpr int cell_count = grid_columns * grid_rows; // cells 1 to 88; 0 names no cell
-constexpr int route_slots = 205;     // room in `route`; at most cell_count are ever used
-constexpr int cell_x0 = 50;          // centre of column 0
-constexpr int cell_y0 = 60;          // centre of row 0
-constexpr int grid_left = 15;        // subtracted from x before dividing by cell_size
-constexpr int grid_top = 25;         // subtracted from y before dividing by cell_size
+constexpr int route_slots = 205; // room in `route`; at most cell_count are ever used
+constexpr int cell_x0 = 50;      // centre of column 0
+constexpr int cell_y0 = 60;      // centre of row 0
+constexpr int grid_left = 15;    // subtracted from x before dividing by cell_size
+constexpr int grid_top = 25;     // subtracted from y before dividing by cell_size
 
-constexpr zone status_bar{0, 0, screen_w - 1, 24};  // legend, level number, lives, maker tag
-constexpr zone board_frame{15, 25, 785, 585};       // one-pixel outline in color_frame
-constexpr zone board_interior{16, 26, 784, 584};    // inside the frame, color_board
-constexpr zone playfield{17, 27, 783, 583};         // wiped before every new route
-constexpr spot board_fill_seed{50, 50};             // any point of the interior
-constexpr zone grid_zone{16, 26, 784, 574};         // where the pointer names a cell
-constexpr zone click_zone{21, 31, 779, 579};        // where a press can count at all
+constexpr zone status_bar{0, 0, screen_w - 1, 24}; // legend, level number, lives, maker tag
+constexpr zone board_frame{15, 25, 785, 585};      // one-pixel outline in color_frame
+constexpr zone board_interior{16, 26, 784, 584};   // inside the frame, color_board
+constexpr zone playfield{17, 27, 783, 583};        // wiped before every new route
+constexpr spot board_fill_seed{50, 50};            // any point of the interior
+constexpr zone grid_zone{16, 26, 784, 574};        // where the pointer names a cell
+constexpr zone click_zone{21, 31, 779, 579};       // where a press can count at all
 
 // Status bar
 constexpr const char* legend_text =
     "Esc=Wyjscie   S=Start   F=Finisz       Poziom:        Zycia:     ";
-constexpr spot legend_at{19, 6};                    // text; its shadow one pixel right and down
+constexpr spot legend_at{19, 6}; // text; its shadow one pixel right and down
 constexpr const char* maker_tag_text = "Trasa - wersja 1.0";
-constexpr spot maker_tag_at{632, 8};                // built-in 8 x 8 font, shadowed likewise
-constexpr spot level_number_at{390, 6};             // two character cells, opaque background
-constexpr spot life_icons_at{502, 7};               // first icon; the rest follow to the right
-constexpr int life_icon_pitch = 16;                 // neighbouring icons touch
-constexpr zone lost_life_box{502, 7, 518, 21};      // erased for icon 0; shifted by the pitch
+constexpr spot maker_tag_at{632, 8};           // built-in 8 x 8 font, shadowed likewise
+constexpr spot level_number_at{390, 6};        // two character cells, opaque background
+constexpr int widest_padded_level = 9;         // levels up to this get a leading blank
+constexpr spot life_icons_at{502, 7};          // first icon; the rest follow to the right
+constexpr int life_icon_pitch = 16;            // neighbouring icons touch
+constexpr zone lost_life_box{502, 7, 518, 21}; // erased for icon 0; shifted by the pitch
 
 // ---------------------------------------------------------------------------------------------
 // Level loop
@@ -132,17 +135,17 @@ constexpr zone lost_life_box{502, 7, 518, 21};      // erased for icon 0; shifte
 
 constexpr int lives_at_start = 3;
 constexpr int route_length_at_start = 2;
-constexpr int bonus_level_step = 5;        // a bonus life on levels 1 + 5k (6, 11, 16, ...)
-constexpr int route_draw_delay_ms = 200;   // pause before a route appears
-constexpr int trace_poll_ms = 1;           // one tracing pass
-constexpr int miss_blinks = 5;             // two frames each
-constexpr int miss_blink_frame_ms = 150;   // each blink frame
-constexpr int miss_banner_ms = 1500;       // banner shown before the retry
-constexpr int level_done_pause_ms = 500;   // route shown complete before the banner
-constexpr int level_banner_ms = 1500;      // banner shown
-constexpr int level_clear_pause_ms = 500;  // cleared board shown before the next route
-constexpr int hit_present_rows = 580;      // rows 0 to 579 presented after a hit
-constexpr int level_present_top = 25;      // rows 25 to 599 presented after a completed route
+constexpr int bonus_level_step = 5;       // a bonus life on levels 1 + 5k (6, 11, 16, ...)
+constexpr int route_draw_delay_ms = 200;  // pause before a route appears
+constexpr int trace_poll_ms = 1;          // one tracing pass
+constexpr int miss_blinks = 5;            // two frames each
+constexpr int miss_blink_frame_ms = 150;  // each blink frame
+constexpr int miss_banner_ms = 1500;      // banner shown before the retry
+constexpr int level_done_pause_ms = 500;  // route shown complete before the banner
+constexpr int level_banner_ms = 1500;     // banner shown
+constexpr int level_clear_pause_ms = 500; // cleared board shown before the next route
+constexpr int hit_present_rows = 580;     // rows 0 to 579 presented after a hit
+constexpr int level_present_top = 25;     // rows 25 to 599 presented after a completed route
 constexpr spot miss_banner_at{290, 290};
 constexpr spot level_banner_at{290, 220};
 
@@ -152,11 +155,11 @@ constexpr spot level_banner_at{290, 220};
 
 constexpr spot title_panel_at{230, 180};
 constexpr const char* credit_text = "Klikaj znaczniki po kolei, od S do F";
-constexpr spot credit_at{254, 342};          // centred under the panel, above the button
-constexpr int title_pause_ms = 1500;         // title shown before the button appears
-constexpr int title_poll_ms = 50;            // one pass of the Start-button loop
-constexpr int title_leave_ms = 50;           // pause after the Start click
-constexpr spot title_pointer_at{500, 400};   // pointer placed right of the button
+constexpr spot credit_at{254, 342};        // centred under the panel, above the button
+constexpr int title_pause_ms = 1500;       // title shown before the button appears
+constexpr int title_poll_ms = 50;          // one pass of the Start-button loop
+constexpr int title_leave_ms = 50;         // pause after the Start click
+constexpr spot title_pointer_at{500, 400}; // pointer placed right of the button
 constexpr zone start_outer_frame{368, 398, 440, 421};
 constexpr zone start_inner_frame{370, 400, 438, 419};
 constexpr const char* start_label = "start";
@@ -169,7 +172,7 @@ constexpr zone start_box_zone{368, 398, 440, 421};   // leaving it puts the butt
 // ---------------------------------------------------------------------------------------------
 
 constexpr spot game_over_banner_at{290, 250};
-constexpr int champion_level = 20;           // from this level on the champion panel shows
+constexpr int champion_level = 20; // from this level on the champion panel shows
 constexpr spot champion_panel_at{210, 220};
 constexpr const char* game_over_format = "Gra zakonczona na poziomie %d ";
 constexpr spot game_over_message_at{286, 320};
@@ -181,26 +184,26 @@ constexpr zone continue_outer_zone{330, 350, 455, 372}; // the quit light goes o
 constexpr zone quit_outer_zone{330, 377, 455, 404};     // the quit light stays here
 constexpr spot continue_seed{330, 360};                 // flood-fill seeds of the two buttons
 constexpr spot quit_seed{330, 380};
-constexpr int game_over_poll_ms = 11;        // one pass of the button loop
-constexpr int quit_delay_ms = 11;            // pause before the program ends
+constexpr int game_over_poll_ms = 11; // one pass of the button loop
+constexpr int quit_delay_ms = 11;     // pause before the program ends
 
 // ---------------------------------------------------------------------------------------------
 // Shared game state
 // ---------------------------------------------------------------------------------------------
 
-extern int lives;          // lives left, 0 or more in play; main 3, level loop +1/-1, game over clamps
-extern int level;          // current level from 1; main sets 1, level loop +1 per completed route
-extern int route_length;   // cells in the current route, 2 to cell_count; main 2, level loop +1
-extern int route[route_slots];        // cell numbers of the route in click order; prepare_level
-extern int cell_x[cell_count + 1];    // centre x of cells 1 to 88 (slot 0 unused); set_up_board
-extern int cell_y[cell_count + 1];    // centre y of cells 1 to 88 (slot 0 unused); set_up_board
-extern int pointer_x;      // pointer x in window pixels at the last poll; poll_pointer only
-extern int pointer_y;      // pointer y in window pixels at the last poll; poll_pointer only
+extern int lives; // lives left, 0 or more in play; main 3, level loop +1/-1, game over clamps
+extern int level; // current level from 1; main sets 1, level loop +1 per completed route
+extern int route_length;       // cells in the current route, 2 to cell_count; main 2, level loop +1
+extern int route[route_slots]; // cell numbers of the route in click order; prepare_level
+extern int cell_x[cell_count + 1]; // centre x of cells 1 to 88 (slot 0 unused); set_up_board
+extern int cell_y[cell_count + 1]; // centre y of cells 1 to 88 (slot 0 unused); set_up_board
+extern int pointer_x;              // pointer x in window pixels at the last poll; poll_pointer only
+extern int pointer_y;              // pointer y in window pixels at the last poll; poll_pointer only
 extern int pointer_buttons; // mouse button bits at the last poll, 1 = left alone; poll_pointer
-extern int hovered_cell;   // cell 1 to 88 under the pointer at the last poll in the grid, else 0
+extern int hovered_cell;    // cell 1 to 88 under the pointer at the last poll in the grid, else 0
 extern std::atomic<int> close_requested; // 1 once the close button was pressed; on_close_button
-extern DATAFILE* game_data;  // the loaded data file; init_game
-extern BITMAP* buffer;       // 800 x 600 off-screen picture where all drawing is composed
+extern DATAFILE* game_data;              // the loaded data file; init_game
+extern BITMAP* buffer;         // 800 x 600 off-screen picture where all drawing is composed
 extern BITMAP* route_snapshot; // buffer with the route's lines and no markers; draw_route
-extern BITMAP* sprites;      // the sprite sheet, object 0 of game_data; init_game
-extern FONT* hud_font;       // font of every text but the maker tag, object 5; init_game
+extern BITMAP* sprites;        // the sprite sheet, object 0 of game_data; init_game
+extern FONT* hud_font;         // font of every text but the maker tag, object 5; init_game

@@ -2,6 +2,7 @@
 #include "globals.h"
 #include "routines.h"
 
+// The game, from its first frame to the quit button; the result is the exit status.
 int main() {
     return play_game();
 }

@@ -17,7 +17,7 @@ void draw_marker(const region& marker, int offset, int cell) {
 // Bring the level number and life icons up to date, then deal a new route of route_length cells.
 void prepare_level() {
     textprintf_ex(buffer, hud_font, level_number_at.x, level_number_at.y, color_level,
-                  color_backdrop, level <= 9 ? " %d" : "%d", level);
+                  color_backdrop, level <= widest_padded_level ? " %d" : "%d", level);
     for (int i = 0; i < lives; ++i) {
         masked_blit(sprites, buffer, life_icon.x, life_icon.y,
                     life_icons_at.x + life_icon_pitch * i, life_icons_at.y, life_icon.w,
@@ -36,7 +36,7 @@ void prepare_level() {
             --slots_holding[route[i]];
             route[i] = std::rand() % cell_count + 1;
             ++slots_holding[route[i]];
-        } while (slots_holding[route[i]] >= 2);
+        } while (slots_holding[route[i]] > 1);
     }
 }
 
@@ -44,8 +44,8 @@ void prepare_level() {
 void draw_route() {
     rest(route_draw_delay_ms);
     for (int i = 1; i < route_length; ++i) {
-        line(buffer, cell_x[route[i - 1]], cell_y[route[i - 1]], cell_x[route[i]],
-             cell_y[route[i]], color_backdrop);
+        line(buffer, cell_x[route[i - 1]], cell_y[route[i - 1]], cell_x[route[i]], cell_y[route[i]],
+             color_backdrop);
     }
     blit(buffer, route_snapshot, 0, 0, 0, 0, screen_w, screen_h);
     draw_marker(start_marker, end_marker_offset, route[0]);

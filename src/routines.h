@@ -4,19 +4,19 @@
 #include "globals.h"
 
 // start_up.cpp
-int play_game();              // the whole run: start-up, title, levels; 0 when the player quits
-void init_game();             // library, window, bitmaps and the data file, or a clear exit
-void on_close_button();       // the window's close button: only raises close_requested
+int play_game();        // the whole run: start-up, title, levels; 0 when the player quits
+void init_game();       // library, window, bitmaps and the data file, or a clear exit
+void on_close_button(); // the window's close button: only raises close_requested
 [[noreturn]] void fail_start_up(const char* format, ...); // one line on stderr and a window, exit 1
 
 // board.cpp
-void set_up_board();          // the empty board, legend and maker tag in buffer; the cell tables
-void build_cell_tables();     // centres of cells 1 to 88
-void poll_pointer();          // the library's mouse state into the pointer state and hovered_cell
+void set_up_board();      // the empty board, legend and maker tag in buffer; the cell tables
+void build_cell_tables(); // centres of cells 1 to 88
+void poll_pointer();      // the library's mouse state into the pointer state and hovered_cell
 
 // route.cpp
-void prepare_level();         // status bar and a new random route of route_length cells
-void draw_route();            // lines, the snapshot, then the markers, all in buffer
+void prepare_level(); // status bar and a new random route of route_length cells
+void draw_route();    // lines, the snapshot, then the markers, all in buffer
 
 // screen_output.cpp
 void present(int top, int rows); // copy rows of buffer to the same place on the screen
@@ -25,13 +25,13 @@ void show_pointer();             // the pointer visible for the rest of the run
 void begin_screen_draw();        // around every draw straight onto the window
 void end_screen_draw();          //
 void masked_to_screen(const region& picture, int x, int y); // a short effect on the window
-void clear_playfield();          // the playfield of buffer back to the bare board
+void clear_playfield(); // the playfield of buffer back to the bare board
 
 // level_loop.cpp
-int run_levels();             // the level loop and its game-over hand-overs; 0 on quit
+int run_levels(); // the level loop and its game-over hand-overs; 0 on quit
 
 // title_screen.cpp
-void title_screen();          // title, Start button, then set_up_board
+void title_screen(); // title, Start button, then set_up_board
 
 // game_over_screen.cpp
 enum class game_over_choice { continue_play, quit };

@@ -12,7 +12,7 @@ void present(int top, int rows) {
 // Start one of the four samples of the data file; none is ever stopped.
 void play_sound(int object) {
     play_sample(static_cast<SAMPLE*>(game_data[object].dat), sound_volume, sound_pan,
-                sound_frequency, 0);
+                sound_frequency, sound_loop);
 }
 
 namespace {

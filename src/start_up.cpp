@@ -64,8 +64,7 @@ int play_game() {
 // Everything the game draws with or plays from exists once this returns.
 void init_game() {
     if (allegro_init() != 0) {
-        fail_start_up("cannot start the Allegro library (is there a display?): %s",
-                      allegro_error);
+        fail_start_up("cannot start the Allegro library (is there a display?): %s", allegro_error);
     }
     library_started = true;
     if (install_mouse() < 0) {
@@ -80,14 +79,14 @@ void init_game() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     set_color_depth(screen_depth);
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, screen_w, screen_h, 0, 0) != 0) {
-        fail_start_up("cannot open an %d x %d window at %d bits per pixel: %s", screen_w,
-                      screen_h, screen_depth, allegro_error);
+        fail_start_up("cannot open an %d x %d window at %d bits per pixel: %s", screen_w, screen_h,
+                      screen_depth, allegro_error);
     }
     if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "") != 0) {
         // No sound card: the null driver keeps every play_sample harmless.
         install_sound(DIGI_NONE, MIDI_NONE, "");
     }
-    set_volume(255, 255);
+    set_volume(mixer_volume, mixer_volume);
     set_close_button_callback(on_close_button);
     buffer = create_bitmap(screen_w, screen_h);
     route_snapshot = create_bitmap(screen_w, screen_h);
@@ -105,6 +104,8 @@ void on_close_button() {
     close_requested = 1;
 }
 
+// Every start-up failure ends here: one line on stderr, the same in a message box where the
+// library can show one, and exit status 1.
 void fail_start_up(const char* format, ...) {
     char text[1024];
     va_list args;

@@ -169,12 +169,14 @@ const fixture_case fixture_cases[] = {
     {"sound", [] { return container(sound_objects(), 6); }, nullptr},
     {"the dat tool's info object after the six",
      [] {
-         return container(with([](auto& o) { o.push_back({DAT_ID('i', 'n', 'f', 'o'), {1}, {}}); }),
+         return container(with([](auto& o) {
+                              o.push_back({DAT_ID('i', 'n', 'f', 'o'), {1}, {}});
+                          }),
                           7);
      },
      nullptr},
-    {"count beyond the objects (reads past the end)",
-     [] { return container(sound_objects(), 7); }, "object 6"},
+    {"count beyond the objects (reads past the end)", [] { return container(sound_objects(), 7); },
+     "object 6"},
     {"five objects", [] { return container(with([](auto& o) { o.pop_back(); }), 5); },
      "holds 5 objects"},
     {"type id 0xFFFFFFFF", [] { return container(with([](auto& o) { o[2].type = -1; }), 6); },
@@ -185,12 +187,14 @@ const fixture_case fixture_cases[] = {
      [] { return container(with([](auto& o) { o[0].body = bitmap_body(12, 4, 3, 24); }), 6); },
      "depth of 12 bits"},
     {"bitmap whose width x height overflows",
-     [] { return container(with([](auto& o) { o[0].body = bitmap_body(32, 65535, 65535, 8); }),
-                           6); },
+     [] {
+         return container(with([](auto& o) { o[0].body = bitmap_body(32, 65535, 65535, 8); }), 6);
+     },
      "outside 1 to 4096"},
     {"bitmap of 32767 x 32767",
-     [] { return container(with([](auto& o) { o[0].body = bitmap_body(16, 32767, 32767, 8); }),
-                           6); },
+     [] {
+         return container(with([](auto& o) { o[0].body = bitmap_body(16, 32767, 32767, 8); }), 6);
+     },
      "outside 1 to 4096"},
     {"bitmap short of its pixels",
      [] { return container(with([](auto& o) { o[0].body = bitmap_body(16, 4, 3, 20); }), 6); },
@@ -201,8 +205,8 @@ const fixture_case fixture_cases[] = {
     {"an RLE sprite for the sheet",
      [] { return container(with([](auto& o) { o[0].type = DAT_RLE_SPRITE; }), 6); },
      "\"RLE\" object"},
-    {"a nested data file",
-     [] { return container(with([](auto& o) { o[3].type = DAT_FILE; }), 6); }, "\"FILE\""},
+    {"a nested data file", [] { return container(with([](auto& o) { o[3].type = DAT_FILE; }), 6); },
+     "\"FILE\""},
     {"old-format magic",
      [] {
          bytes b;
@@ -271,7 +275,7 @@ const fixture_case fixture_cases[] = {
                               });
                           }),
                           6);
-         },
+     },
      "character 32 is 0 x 16 pixels"},
     {"glyph 65,535 pixels wide",
      [] {
@@ -343,8 +347,7 @@ TEST(data_check, refuses_hostile_property_sizes_and_truncations) {
     }
     stream.resize(stream.size() - 5);
     write_data_file(stream, false);
-    EXPECT_NE(data_file_problem(fixture_path).find("object 5 (font) ends after"),
-              std::string::npos)
+    EXPECT_NE(data_file_problem(fixture_path).find("object 5 (font) ends after"), std::string::npos)
         << data_file_problem(fixture_path);
     write_raw(bytes{'n', 'o', 'p', 'e'});
     EXPECT_NE(data_file_problem(fixture_path).find("not a data file"), std::string::npos);
@@ -359,8 +362,8 @@ std::vector<size_t> field_offsets(const bytes& s) {
     std::vector<size_t> fields{4}; // the object count
     size_t at = 8;
     while (at + 12 <= s.size()) {
-        const uint32_t id = static_cast<uint32_t>(s[at]) << 24 | s[at + 1] << 16 |
-                            s[at + 2] << 8 | s[at + 3];
+        const uint32_t id =
+            static_cast<uint32_t>(s[at]) << 24 | s[at + 1] << 16 | s[at + 2] << 8 | s[at + 3];
         if (id == static_cast<uint32_t>(DAT_PROPERTY)) {
             fields.insert(fields.end(), {at, at + 4, at + 8});
             const uint32_t size = static_cast<uint32_t>(s[at + 8]) << 24 | s[at + 9] << 16 |
@@ -368,10 +371,10 @@ std::vector<size_t> field_offsets(const bytes& s) {
             at += 12 + size;
             continue;
         }
-        fields.insert(fields.end(), {at, at + 4, at + 8, at + 12, at + 14, at + 16, at + 18,
-                                     at + 20, at + 22});
-        const uint32_t size = static_cast<uint32_t>(s[at + 4]) << 24 | s[at + 5] << 16 |
-                              s[at + 6] << 8 | s[at + 7];
+        fields.insert(fields.end(),
+                      {at, at + 4, at + 8, at + 12, at + 14, at + 16, at + 18, at + 20, at + 22});
+        const uint32_t size =
+            static_cast<uint32_t>(s[at + 4]) << 24 | s[at + 5] << 16 | s[at + 6] << 8 | s[at + 7];
         at += 12 + size;
     }
     return fields;
@@ -392,9 +395,9 @@ void use_loaded(DATAFILE* data) {
             draw_route();
         },
         nullptr);
-    for (const region& r : {start_marker, finish_marker, waypoint_marker, blink_marker, life_icon,
-                            title_panel, miss_banner, level_banner, game_over_banner,
-                            champion_panel, end_buttons}) {
+    for (const region& r :
+         {start_marker, finish_marker, waypoint_marker, blink_marker, life_icon, title_panel,
+          miss_banner, level_banner, game_over_banner, champion_panel, end_buttons}) {
         masked_blit(sprites, screen, r.x, r.y, 100, 100, r.w, r.h);
     }
     textprintf_ex(screen, hud_font, 10, 10, color_text, -1, "%s", legend_text);
@@ -417,7 +420,8 @@ TEST(data_check, mutants_are_refused_or_load_and_work) {
     std::mt19937 random(20261216);
     build_cell_tables();
     bytes file;
-    const uint32_t awkward[] = {0, 1, 2, 7, 8, 255, 0x7FFF, 0x8000, 0xFFFF, 0x10000,
+    const uint32_t awkward[] = {0,          1,          2,          7,         8,
+                                255,        0x7FFF,     0x8000,     0xFFFF,    0x10000,
                                 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE};
     int accepted = 0, refused = 0;
     double slowest_s = 0;

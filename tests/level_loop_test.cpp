@@ -12,9 +12,8 @@
 
 namespace {
 
-constexpr int trace_pass = trace_poll_ms;   // the rest that ends each tracing pass
+constexpr int trace_pass = trace_poll_ms; // the rest that ends each tracing pass
 constexpr int game_over_pass = game_over_poll_ms;
-
 
 // Where the player can aim, found in buffer once a route is drawn.
 enum class target { board, line, start, waypoint, finish };
@@ -83,7 +82,6 @@ bool same_square(BITMAP* a, BITMAP* b, int cell) {
     return true;
 }
 
-
 // The life icon with index i is in the status bar of `bmp`.
 bool icon_in(BITMAP* bmp, int i) {
     return sim::shows(bmp, life_icon, life_icons_at.x + life_icon_pitch * i, life_icons_at.y);
@@ -109,12 +107,18 @@ const press_case press_cases[] = {
     {"the finish marker", {{target::finish, 1}}, {sound_miss}, 2},
     {"left and right together", {{target::start, 3}}, {}, 3},
     {"right button", {{target::start, 2}}, {}, 3},
-    {"held from a scored marker to the next", {{target::start, 1}, {target::waypoint, 1}},
-     {sound_hit, sound_hit}, 3},
-    {"held from a scored marker to a wrong one", {{target::start, 1}, {target::finish, 1}},
-     {sound_hit, sound_miss}, 2},
-    {"released over the next marker, then pressed", {{target::start, 1},
-     {target::waypoint, 0}, {target::waypoint, 1}}, {sound_hit, sound_hit}, 3},
+    {"held from a scored marker to the next",
+     {{target::start, 1}, {target::waypoint, 1}},
+     {sound_hit, sound_hit},
+     3},
+    {"held from a scored marker to a wrong one",
+     {{target::start, 1}, {target::finish, 1}},
+     {sound_hit, sound_miss},
+     2},
+    {"released over the next marker, then pressed",
+     {{target::start, 1}, {target::waypoint, 0}, {target::waypoint, 1}},
+     {sound_hit, sound_hit},
+     3},
 };
 
 TEST(presses, are_judged_by_the_pixel_and_the_cell) {
@@ -252,7 +256,6 @@ TEST(sequences, completed_route_banner_clear_and_a_longer_route) {
     EXPECT_EQ(sim::presents[3].top, level_present_top);
     EXPECT_EQ(sim::presents[3].rows, screen_h - level_present_top);
 }
-
 
 // Plays every route perfectly; `at_top` runs at each set-up, before the route is drawn.
 void play_perfectly(int until_level, const std::function<void()>& at_top) {

@@ -105,9 +105,8 @@ bool icon_at(int i) {
                 continue;
             }
             ++opaque;
-            matches +=
-                getpixel(buffer, life_icons_at.x + life_icon_pitch * i + x, life_icons_at.y + y) ==
-                s;
+            matches += getpixel(buffer, life_icons_at.x + life_icon_pitch * i + x,
+                                life_icons_at.y + y) == s;
         }
     }
     return opaque > 0 && matches == opaque;
@@ -148,8 +147,8 @@ TEST(draw_route, waits_then_lines_snapshot_and_markers) {
             }
             bool in_a_marker = false;
             for (int i = 0; i < route_length; ++i) {
-                const int off = (i == 0 || i == route_length - 1) ? end_marker_offset
-                                                                   : waypoint_marker_offset;
+                const int off =
+                    (i == 0 || i == route_length - 1) ? end_marker_offset : waypoint_marker_offset;
                 const int size = (i == 0 || i == route_length - 1) ? 33 : 30;
                 const zone square{cell_x[route[i]] - off, cell_y[route[i]] - off,
                                   cell_x[route[i]] - off + size - 1,

@@ -53,7 +53,9 @@ const title_case title_cases[] = {
     {"ring top and bottom", {{400, 410, 0}, {400, 398, 1}, {400, 421, 1}}, false, color_accent},
     {"right button", {{400, 410, 2}}, false, color_accent},
     {"left and right", {{400, 410, 3}}, false, color_accent},
-    {"held button moved onto it", {{300, 300, 1}, {500, 500, 1}, {400, 410, 1}}, true,
+    {"held button moved onto it",
+     {{300, 300, 1}, {500, 500, 1}, {400, 410, 1}},
+     true,
      color_accent},
     {"button box corner", {{369, 399, 1}}, true, color_accent},
 };
@@ -74,8 +76,8 @@ TEST(title, shows_the_panel_then_the_button_and_starts_on_a_click) {
     // mark put on it after the first pass stays until the click.
     const spot mark{start_inner_frame.x1, start_inner_frame.y1 + 5};
     constexpr int mark_color = 0x1234;
-    const std::vector<pointer_step> path{{400, 410, 0}, {401, 405, 0}, {430, 415, 0},
-                                         {439, 420, 0}, {400, 410, 1}};
+    const std::vector<pointer_step> path{
+        {400, 410, 0}, {401, 405, 0}, {430, 415, 0}, {439, 420, 0}, {400, 410, 1}};
     size_t next = 0;
     bool mark_kept = false;
     const bool stopped = sim::run(title_screen, [&](int ms) {
@@ -121,8 +123,7 @@ TEST(title, a_click_before_the_button_shows_does_nothing) {
             EXPECT_EQ(getpixel(screen, 5, 5), color_black) << "the title stands on black";
             sim::mouse(400, 410, 0); // released before the button appears
         } else if (ms == title_poll_ms && ++passes == 3) {
-            button_on_screen_only = getpixel(screen, start_outer_frame.x1, 410) ==
-                                        color_backdrop &&
+            button_on_screen_only = getpixel(screen, start_outer_frame.x1, 410) == color_backdrop &&
                                     getpixel(buffer, start_outer_frame.x1, 410) == color_black;
             throw sim::stop{};
         }
@@ -160,19 +161,19 @@ game_over_run run_game_over(const std::vector<pointer_step>& steps, int extra_pa
         sim::mouse(steps[0].x, steps[0].y, steps[0].buttons);
         next = 1;
     }
-    const bool stopped = sim::run(
-        [&] { result.choice = game_over_screen(); },
-        [&](int ms) {
-            if (ms != game_over_poll_ms) {
-                return;
-            }
-            if (next < steps.size()) {
-                sim::mouse(steps[next].x, steps[next].y, steps[next].buttons);
-                ++next;
-            } else if (++passes > extra_passes) {
-                throw sim::stop{};
-            }
-        });
+    const bool stopped =
+        sim::run([&] { result.choice = game_over_screen(); },
+                 [&](int ms) {
+                     if (ms != game_over_poll_ms) {
+                         return;
+                     }
+                     if (next < steps.size()) {
+                         sim::mouse(steps[next].x, steps[next].y, steps[next].buttons);
+                         ++next;
+                     } else if (++passes > extra_passes) {
+                         throw sim::stop{};
+                     }
+                 });
     result.chose = !stopped;
     return result;
 }
@@ -287,17 +288,17 @@ TEST(game_over, panel_at_levels_19_and_20_with_and_without_lives) {
     for (const auto& c : cases) {
         sim::fresh_game(c.level, c.lives);
         run_game_over({{700, 500, 0}});
-        EXPECT_EQ(sim::shows(buffer, game_over_banner, game_over_banner_at.x,
-                             game_over_banner_at.y),
-                  !c.champion)
+        EXPECT_EQ(
+            sim::shows(buffer, game_over_banner, game_over_banner_at.x, game_over_banner_at.y),
+            !c.champion)
             << c.level;
         EXPECT_EQ(shows_opaque(buffer, champion_panel, champion_panel_at.x, champion_panel_at.y,
                                champion_panel.w),
                   c.champion)
             << c.level;
         EXPECT_TRUE(message_shows(c.level)) << c.level;
-        const bool continue_shown = shows_opaque(buffer, end_buttons, end_buttons_at.x,
-                                                 end_buttons_at.y, end_buttons.w);
+        const bool continue_shown =
+            shows_opaque(buffer, end_buttons, end_buttons_at.x, end_buttons_at.y, end_buttons.w);
         EXPECT_EQ(continue_shown, c.lives == 0) << c.level;
         if (c.lives > 0) {
             for (int y = continue_cover.y1; y <= continue_cover.y2; ++y) {
@@ -369,7 +370,8 @@ TEST(game_over, after_a_close_request_every_continue_comes_back_after_its_route)
             sim::mouse(0, 0, 0);
         }
         if (ms == game_over_poll_ms) {
-            if (sim::waits.size() < 2 || sim::waits[sim::waits.size() - 2].ms != game_over_poll_ms) {
+            if (sim::waits.size() < 2 ||
+                sim::waits[sim::waits.size() - 2].ms != game_over_poll_ms) {
                 ++entries;
                 presents_at_entry.push_back(sim::presents.size());
                 if (entries == 3) {

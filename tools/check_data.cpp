@@ -19,6 +19,7 @@ void report(bool ok, const std::string& text) {
     violations += ok ? 0 : 1;
 }
 
+// printf into a std::string, for the report.
 template <typename... Args> std::string format(const char* pattern, Args... args) {
     char text[400];
     std::snprintf(text, sizeof text, pattern, args...);
@@ -28,8 +29,8 @@ template <typename... Args> std::string format(const char* pattern, Args... args
 struct masked_region {
     const char* name;
     region where;
-    bool clicked;         // a marker: every opaque pixel must count for a click
-    int min_clickable;    // pixels
+    bool clicked;      // a marker: every opaque pixel must count for a click
+    int min_clickable; // pixels
 };
 
 const masked_region masked_regions[] = {
@@ -123,8 +124,7 @@ void check_button_fills(BITMAP* sheet) {
             }
         }
         report(astray == 0 && lit >= 50,
-               format("%s fill lights %d pixels, %d outside its own button", b.name, lit,
-                      astray));
+               format("%s fill lights %d pixels, %d outside its own button", b.name, lit, astray));
     }
     destroy_bitmap(view);
 }
@@ -148,13 +148,14 @@ void check_sounds(const DATAFILE* data) {
     for (int i = sound_hit; i <= sound_level_done; ++i) {
         const SAMPLE* s = static_cast<const SAMPLE*>(data[i].dat);
         report(true, format("%-17s %5lu ms, %d Hz, %d bits, %s", names[i],
-                            s->len * 1000ul / static_cast<unsigned long>(s->freq), s->freq,
-                            s->bits, s->stereo ? "stereo" : "mono"));
+                            s->len * 1000ul / static_cast<unsigned long>(s->freq), s->freq, s->bits,
+                            s->stereo ? "stereo" : "mono"));
     }
 }
 
 } // namespace
 
+// Container, loaded objects, then each part of the contract in turn.
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: check-data FILE.dat\n");
@@ -169,8 +170,8 @@ int main(int argc, char** argv) {
     use_window_pixel_layout();
     std::printf("%s\ncontainer\n", path);
     const std::string damage = data_file_problem(path);
-    report(damage.empty(), damage.empty() ? "every count and size agrees with the bytes"
-                                          : "damaged: " + damage);
+    report(damage.empty(),
+           damage.empty() ? "every count and size agrees with the bytes" : "damaged: " + damage);
     if (!damage.empty()) {
         return 1;
     }
@@ -183,8 +184,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     BITMAP* sheet = static_cast<BITMAP*>(data[object_sprites].dat);
-    std::printf("sheet: %d x %d pixels at %d bpp\n", sheet->w, sheet->h,
-                bitmap_color_depth(sheet));
+    std::printf("sheet: %d x %d pixels at %d bpp\n", sheet->w, sheet->h, bitmap_color_depth(sheet));
     check_masked_regions(sheet);
     check_shared_pixels(sheet);
     check_button_fills(sheet);

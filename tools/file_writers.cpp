@@ -10,6 +10,7 @@ void put16(std::vector<uint8_t>& out, unsigned v) {
     out.push_back(v & 0xFF);
     out.push_back((v >> 8) & 0xFF);
 }
+// Likewise, four bytes.
 void put32(std::vector<uint8_t>& out, uint32_t v) {
     put16(out, v & 0xFFFF);
     put16(out, v >> 16);
@@ -49,6 +50,7 @@ void bmp_headers(std::vector<uint8_t>& out, int w, int h, int bits, uint32_t pal
 
 } // namespace
 
+// Bottom-up rows, blue first, each padded to four bytes.
 bool write_bmp24(const std::string& path, const picture& p) {
     const int stride = (p.w * 3 + 3) & ~3;
     std::vector<uint8_t> out;
@@ -67,6 +69,7 @@ bool write_bmp24(const std::string& path, const picture& p) {
     return save(path, out);
 }
 
+// A full 256-entry palette, then bottom-up rows of indices.
 bool write_bmp8(const std::string& path, const indexed_picture& p) {
     const int stride = (p.w + 3) & ~3;
     std::vector<uint8_t> out;
@@ -86,6 +89,7 @@ bool write_bmp8(const std::string& path, const indexed_picture& p) {
     return save(path, out);
 }
 
+// The canonical 44-byte RIFF header, then the frames.
 bool write_wav(const std::string& path, const sound& s) {
     const uint32_t data_bytes = static_cast<uint32_t>(s.frames.size() * 2);
     std::vector<uint8_t> out{'R', 'I', 'F', 'F'};

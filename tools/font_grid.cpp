@@ -33,6 +33,7 @@ std::vector<uint8_t> read_file(const std::string& path) {
 
 } // namespace
 
+// Glyphs found through the font's Unicode table, laid out 16 a row between border lines.
 indexed_picture font_grid_from_psf(const std::string& psf_path, std::string& error) {
     const std::vector<uint8_t> psf = read_file(psf_path);
     if (psf.size() < 4 || psf[0] != 0x36 || psf[1] != 0x04) {

@@ -10,6 +10,7 @@ constexpr int icon_size = 64;
 
 } // namespace
 
+// The board, a short route and its two end markers.
 bool write_icon(const std::string& path) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, icon_size, icon_size);
     cairo_t* cr = cairo_create(s);

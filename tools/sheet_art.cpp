@@ -96,6 +96,7 @@ void place_on_sheet(picture& sheet, const place& where, cairo_surface_t* s, bool
     cairo_surface_destroy(s);
 }
 
+// The colour to paint with next.
 void set(cairo_t* cr, const rgb& c, double alpha = 1.0) {
     cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
 }
@@ -327,6 +328,7 @@ void draw_end_button(cairo_t* cr, int top, int bottom, const char* label) {
     centred_text(cr, label, 12, 63, (top + bottom + 1) / 2.0);
 }
 
+// Continue in image rows 0 to 23, quit in rows 26 to 49; columns 126 to 129 stay board.
 void draw_end_buttons(cairo_t* cr) {
     draw_end_button(cr, 0, 23, "Kontynuuj");
     draw_end_button(cr, 26, 49, "Wyjscie");
@@ -334,6 +336,7 @@ void draw_end_buttons(cairo_t* cr) {
 
 } // namespace
 
+// Every region drawn in its place; everything else stays the mask colour.
 picture draw_sheet() {
     picture sheet;
     sheet.w = sheet_w;
@@ -357,20 +360,22 @@ picture draw_sheet() {
         {{0, 0, 33, 33}, board565, draw_start},
         {{33, 0, 33, 33}, board565, draw_finish},
         {{66, 0, 29, 30}, board565, draw_waypoint},
-        {{96, 0, 27, 28}, board565,
+        {{96, 0, 27, 28},
+         board565,
          [](cairo_t* cr) {
              cairo_translate(cr, -1, 0);
              draw_blink(cr);
          }},
         {{95, 33, 16, 14}, backdrop565, draw_heart},
-        {{0, 140, 230, 28}, board565,
+        {{0, 140, 230, 28},
+         board565,
          [](cairo_t* cr) {
              draw_banner(cr, 230, 0, 28, rgb{0.42, 0.06, 0.05}, finish_red, "Pomylka!");
          }},
-        {{0, 170, 220, 28}, board565,
+        {{0, 170, 220, 28},
+         board565,
          [](cairo_t* cr) {
-             draw_banner(cr, 220, 0, 28, rgb{0.05, 0.32, 0.16}, start_green,
-                         "Poziom zaliczony!");
+             draw_banner(cr, 220, 0, 28, rgb{0.05, 0.32, 0.16}, start_green, "Poziom zaliczony!");
          }},
         {{2, 240, 230, 40}, board565, draw_game_over},
     };

@@ -12,10 +12,10 @@ struct named_region {
 
 // The regions the game cuts from the sheet.
 const named_region regions[] = {
-    {"start_marker", 0, 0, 33, 33},       {"finish_marker", 33, 0, 33, 33},
-    {"waypoint_marker", 66, 0, 30, 30},   {"blink_marker", 95, 0, 28, 28},
-    {"life_icon", 95, 33, 16, 14},        {"title_panel", 235, 0, 335, 120},
-    {"miss_banner", 0, 140, 230, 30},     {"level_banner", 0, 168, 220, 30},
+    {"start_marker", 0, 0, 33, 33},        {"finish_marker", 33, 0, 33, 33},
+    {"waypoint_marker", 66, 0, 30, 30},    {"blink_marker", 95, 0, 28, 28},
+    {"life_icon", 95, 33, 16, 14},         {"title_panel", 235, 0, 335, 120},
+    {"miss_banner", 0, 140, 230, 30},      {"level_banner", 0, 168, 220, 30},
     {"game_over_banner", 2, 240, 230, 40}, {"champion_panel", 232, 132, 376, 76},
     {"end_buttons", 233, 210, 130, 50},
 };
@@ -25,6 +25,7 @@ constexpr int label_room = 24; // rows below the sheet for the legend line
 
 } // namespace
 
+// The sheet at twice its size, outlined and labelled.
 bool write_sheet_map(const std::string& path, const picture& sheet) {
     const int w = sheet.w * scale, h = sheet.h * scale + label_room;
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);

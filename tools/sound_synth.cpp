@@ -8,7 +8,7 @@ namespace {
 
 constexpr int rate = 22050;
 constexpr double pi = 3.14159265358979323846;
-constexpr double peak = 0.707; // -3 dBFS
+constexpr double peak = 0.707;   // -3 dBFS
 constexpr double fade_s = 0.006; // no clicks at either end
 
 // One note: a frequency glide with a few harmonics under an attack-decay envelope.
@@ -61,14 +61,17 @@ sound render(const std::vector<note>& notes, double total_s) {
 
 } // namespace
 
+// A bright tick: two high partials, gone in 0.1 s.
 sound make_hit_sound() {
     return render({{0, 0.09, 1760, 1980, 0.6, 40}, {0, 0.09, 2637, 2637, 0.2, 60}}, 0.1);
 }
 
+// A low buzz: two detuned tones gliding down.
 sound make_miss_sound() {
     return render({{0, 0.38, 196, 147, 1.0, 4}, {0, 0.38, 207, 155, 1.0, 4}}, 0.4);
 }
 
+// A rising C major arpeggio.
 sound make_bonus_sound() {
     const double notes[] = {523.25, 659.25, 783.99, 1046.5};
     std::vector<note> arpeggio;
@@ -78,6 +81,7 @@ sound make_bonus_sound() {
     return render(arpeggio, 0.6);
 }
 
+// A small fanfare, over well before the level banner leaves.
 sound make_level_done_sound() {
     return render({{0.00, 0.14, 523.25, 523.25, 0.7, 8},
                    {0.15, 0.14, 659.25, 659.25, 0.7, 8},
