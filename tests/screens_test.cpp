@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,22 +14,28 @@ struct pointer_step {
     int x, y, buttons;
 };
 
-// Run the title screen, one step a button-loop pass after the button appears (the last step
-// is held). True if it returned, that is, the game started.
-bool run_title(const std::vector<pointer_step>& steps, int extra_passes = 10) {
-    size_t next = 0;
-    int passes = 0;
-    return !sim::run(title_screen, [&](int ms) {
-        if (ms != title_poll_ms) {
+// A player that takes one step of the path at each rest of `pass_ms` (one pass of a button
+// loop), holds the last one for `extra_passes` more, then ends the scenario.
+sim::script follow(const std::vector<pointer_step>& steps, int pass_ms, int extra_passes) {
+    auto next = std::make_shared<size_t>(0);
+    auto passes = std::make_shared<int>(0);
+    return [=](int ms) {
+        if (ms != pass_ms) {
             return;
         }
-        if (next < steps.size()) {
-            sim::mouse(steps[next].x, steps[next].y, steps[next].buttons);
-            ++next;
-        } else if (++passes > extra_passes) {
+        if (*next < steps.size()) {
+            sim::mouse(steps[*next].x, steps[*next].y, steps[*next].buttons);
+            ++*next;
+        } else if (++*passes > extra_passes) {
             throw sim::stop{};
         }
-    });
+    };
+}
+
+// Run the title screen along a pointer path that starts when the button appears. True if it
+// returned, that is, the game started.
+bool run_title(const std::vector<pointer_step>& steps, int extra_passes = 10) {
+    return !sim::run(title_screen, follow(steps, title_poll_ms, extra_passes));
 }
 
 // The Start button's inner frame as the screen shows it.
@@ -154,26 +161,12 @@ struct game_over_run {
 };
 
 game_over_run run_game_over(const std::vector<pointer_step>& steps, int extra_passes = 5) {
-    size_t next = 0;
-    int passes = 0;
     game_over_run result{false, game_over_choice::quit};
-    if (!steps.empty()) {
-        sim::mouse(steps[0].x, steps[0].y, steps[0].buttons);
-        next = 1;
-    }
-    const bool stopped =
-        sim::run([&] { result.choice = game_over_screen(); },
-                 [&](int ms) {
-                     if (ms != game_over_poll_ms) {
-                         return;
-                     }
-                     if (next < steps.size()) {
-                         sim::mouse(steps[next].x, steps[next].y, steps[next].buttons);
-                         ++next;
-                     } else if (++passes > extra_passes) {
-                         throw sim::stop{};
-                     }
-                 });
+    // The first step is where the pointer already is when the screen comes up.
+    sim::mouse(steps[0].x, steps[0].y, steps[0].buttons);
+    const std::vector<pointer_step> rest(steps.begin() + 1, steps.end());
+    const bool stopped = sim::run([&] { result.choice = game_over_screen(); },
+                                  follow(rest, game_over_poll_ms, extra_passes));
     result.chose = !stopped;
     return result;
 }

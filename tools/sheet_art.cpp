@@ -111,24 +111,25 @@ void rounded(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_close_path(cr);
 }
 
-// Text centred on (cx, cy) in DejaVu Sans Bold.
-void centred_text(cairo_t* cr, const char* text, double size, double cx, double cy) {
+// DejaVu Sans Bold at `size`, with the pen placed so that `text` is centred on (cx, cy).
+void start_centred_text(cairo_t* cr, const char* text, double size, double cx, double cy) {
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, size);
     cairo_text_extents_t e;
     cairo_text_extents(cr, text, &e);
     cairo_move_to(cr, cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing);
+}
+
+// Text centred on (cx, cy).
+void centred_text(cairo_t* cr, const char* text, double size, double cx, double cy) {
+    start_centred_text(cr, text, size, cx, cy);
     cairo_show_text(cr, text);
 }
 
 // Text with a dark outline, filled on top.
 void outlined_text(cairo_t* cr, const char* text, double size, double cx, double cy,
                    const rgb& fill, const rgb& edge, double edge_w) {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, size);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, text, &e);
-    cairo_move_to(cr, cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing);
+    start_centred_text(cr, text, size, cx, cy);
     cairo_text_path(cr, text);
     set(cr, edge);
     cairo_set_line_width(cr, edge_w);
