@@ -81,7 +81,11 @@ class Play(unittest.TestCase):
 
     def wait_for(self, check, timeout=10.0, what=""):
         result = harness.wait_until(lambda: check(self.display.pixels()), timeout)
-        self.assertTrue(result, what)
+        if not result:
+            # Keep what the screen showed, for whoever reads the failure.
+            path = os.path.join(harness.BUILD, f"failed-{self.id().rsplit('.', 1)[-1]}.png")
+            self.display.pixels().save_png(path)
+            self.fail(f"{what}: not seen within {timeout} s; the screen is in {path}")
         return result
 
     def begin_play(self):
@@ -95,7 +99,12 @@ class Play(unittest.TestCase):
         self.display.click(400, 410)
         return self.route()
 
+    def park_pointer(self):
+        """Out of the board: the X server draws the pointer into the screenshots too."""
+        self.display.move(795, 595)
+
     def route(self):
+        self.park_pointer()
         def found(shot):
             start, finish = find_marker(shot, START_MARKER), find_marker(shot, FINISH_MARKER)
             return (start, finish) if start and finish else None
@@ -107,6 +116,7 @@ class Play(unittest.TestCase):
         self.assertEqual(life_icons(self.display.pixels()), 3)
         # Pressing the finish first is a miss: the start cell blinks, the banner follows.
         self.display.click(*cell_centre(finish))
+        self.park_pointer()
         sx, sy = cell_centre(start)
         self.wait_for(lambda s: shows(s, BLINK_MARKER, sx - 15, sy - 15), 10, "blink")
         self.wait_for(lambda s: shows(s, MISS_BANNER, 290, 290), 10, "miss banner")
@@ -114,6 +124,7 @@ class Play(unittest.TestCase):
         start, finish = self.route()
         # A hit on the start marker erases it from the screen.
         self.display.click(*cell_centre(start))
+        self.park_pointer()
         self.wait_for(lambda s: find_marker(s, START_MARKER) is None, 10, "start marker gone")
         # On a loaded machine the X server can hand over a short press and its release in one
         # go, between two polls; a player would press again, and so does the test.
