@@ -86,41 +86,45 @@ def main():
         rows.append(("start-up to first frame", f"{game_s * 1000:.0f} ms",
                      f"{bare_s * 1000:.0f} ms", game_s / bare_s, 1.15))
 
-        # CPU and memory while waiting for the player, and over a played level.
-        bare = subprocess.Popen([BARE, "60"], cwd=BUILD, env=display.env,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1.0)
-        before = cpu_seconds(bare.pid)
-        time.sleep(10)
-        bare_cpu = cpu_seconds(bare.pid) - before
-        bare_rss = peak_rss_kb(bare.pid)
-        bare.kill()
-        bare.wait()
+        # CPU while waiting for the player (medians of 3 runs of 10 s each), and memory over
+        # a played level.
+        bare_cpus, game_cpus, bare_rss, game_rss = [], [], 0, 0
+        for _ in range(3):
+            bare = subprocess.Popen([BARE, "60"], cwd=BUILD, env=display.env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(1.0)
+            before = cpu_seconds(bare.pid)
+            time.sleep(10)
+            bare_cpus.append(cpu_seconds(bare.pid) - before)
+            bare_rss = max(bare_rss, peak_rss_kb(bare.pid))
+            bare.kill()
+            bare.wait()
 
-        game = subprocess.Popen([GAME], cwd=BUILD, env=display.env,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(2.0)
-        display.click(400, 410)
-        start = finish = None
-        for _ in range(200):
-            shot = display.pixels()
-            start = test_play.find_marker(shot, test_play.START_MARKER)
-            finish = test_play.find_marker(shot, test_play.FINISH_MARKER)
-            if start and finish:
-                break
-            time.sleep(0.05)
-        display.move(700, 500)
-        time.sleep(0.5)
-        before = cpu_seconds(game.pid)
-        time.sleep(10)
-        game_cpu = cpu_seconds(game.pid) - before
-        display.click(*test_play.cell_centre(start))
-        time.sleep(0.2)
-        display.click(*test_play.cell_centre(finish))
-        time.sleep(3.5)
-        game_rss = peak_rss_kb(game.pid)
-        game.kill()
-        game.wait()
+            game = subprocess.Popen([GAME], cwd=BUILD, env=display.env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(2.0)
+            display.click(400, 410)
+            display.move(795, 595)
+            start = finish = None
+            for _ in range(200):
+                shot = display.pixels()
+                start = test_play.find_marker(shot, test_play.START_MARKER)
+                finish = test_play.find_marker(shot, test_play.FINISH_MARKER)
+                if start and finish:
+                    break
+                time.sleep(0.05)
+            time.sleep(0.5)
+            before = cpu_seconds(game.pid)
+            time.sleep(10)
+            game_cpus.append(cpu_seconds(game.pid) - before)
+            display.click(*test_play.cell_centre(start))
+            time.sleep(0.2)
+            display.click(*test_play.cell_centre(finish))
+            time.sleep(3.5)
+            game_rss = max(game_rss, peak_rss_kb(game.pid))
+            game.kill()
+            game.wait()
+        bare_cpu, game_cpu = statistics.median(bare_cpus), statistics.median(game_cpus)
         rows.append(("CPU over 10 s of waiting", f"{game_cpu:.2f} s", f"{bare_cpu:.2f} s",
                      game_cpu / bare_cpu if bare_cpu else float("inf"), 1.10))
         rows.append(("peak resident memory", f"{game_rss / 1024:.1f} MB",
