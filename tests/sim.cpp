@@ -13,7 +13,6 @@ namespace sim {
 long clock_ms = 0;
 std::vector<sound_play> sounds;
 std::vector<wait> waits;
-std::vector<std::string> messages;
 std::vector<screen_blit> presents;
 
 namespace {
@@ -44,7 +43,6 @@ void reset(unsigned seed) {
     clock_ms = 0;
     sounds.clear();
     waits.clear();
-    messages.clear();
     presents.clear();
     mouse_x = mouse_y = mouse_b = 0;
     for (int k = 0; k < KEY_MAX; ++k) {
@@ -194,9 +192,7 @@ void __wrap_position_mouse(int x, int y) {
     mouse_x = x;
     mouse_y = y;
 }
-void __wrap_allegro_message(const char* format, ...) {
-    sim::messages.emplace_back(format);
-}
+void __wrap_allegro_message(const char*, ...) {}
 int __wrap_play_sample(const SAMPLE* sample, int vol, int pan, int freq, int loop) {
     int object = -1;
     for (int i = 0; game_data != nullptr && game_data[i].type != DAT_END; ++i) {

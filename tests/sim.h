@@ -38,7 +38,6 @@ struct screen_blit {
 extern long clock_ms;                     // virtual milliseconds since reset()
 extern std::vector<sound_play> sounds;    // every sound started since reset()
 extern std::vector<wait> waits;           // every rest since reset()
-extern std::vector<std::string> messages; // allegro_message texts
 extern std::vector<screen_blit> presents; // every copy of buffer to the screen since reset()
 
 // Thrown by a script (or by the time limit) to end the scenario.
