@@ -95,21 +95,9 @@ TEST(status_bar, level_number_takes_two_cells_and_covers_the_last) {
     }
 }
 
-// True when the status bar holds a life icon at icon place i (its opaque pixels).
+// True when the status bar of buffer holds a life icon at icon place i.
 bool icon_at(int i) {
-    int matches = 0, opaque = 0;
-    for (int y = 0; y < life_icon.h; ++y) {
-        for (int x = 0; x < life_icon.w; ++x) {
-            const int s = getpixel(sprites, life_icon.x + x, life_icon.y + y);
-            if (s == color_mask) {
-                continue;
-            }
-            ++opaque;
-            matches += getpixel(buffer, life_icons_at.x + life_icon_pitch * i + x,
-                                life_icons_at.y + y) == s;
-        }
-    }
-    return opaque > 0 && matches == opaque;
+    return sim::shows(buffer, life_icon, life_icons_at.x + life_icon_pitch * i, life_icons_at.y);
 }
 
 TEST(status_bar, one_icon_a_life) {
