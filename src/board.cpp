@@ -1,6 +1,40 @@
-// The board: its picture, the table of cell centres and the pointer's cell.
+// The board and the player's input: its picture, the cell centres, the pointer, the cell under
+// it and the Escape key.
 #include "globals.h"
 #include "routines.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace {
+
+// A press of the left button as the library's input thread saw it go down.
+struct press {
+    int x, y;       // pointer position, window pixels
+    int buttons;    // mouse button bits at that moment, left included
+    uint32_t count; // presses so far, wrapping; a new value means a new press
+};
+
+// Position, buttons and count in one word, so the game thread never reads half of a press.
+constexpr uint64_t pack(const press& p) {
+    return static_cast<uint64_t>(p.count & 0xFFFFFF) << 40 |
+           static_cast<uint64_t>(p.buttons & 0xFF) << 32 |
+           static_cast<uint64_t>(static_cast<uint16_t>(p.y)) << 16 | static_cast<uint16_t>(p.x);
+}
+
+// The press back out of its word.
+constexpr press unpack(uint64_t word) {
+    return {static_cast<int16_t>(word & 0xFFFF), static_cast<int16_t>(word >> 16 & 0xFFFF),
+            static_cast<int>(word >> 32 & 0xFF), static_cast<uint32_t>(word >> 40)};
+}
+
+std::atomic<uint64_t> last_press{0}; // written by on_mouse_change only, read by the game thread
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "the press must cross without locks");
+
+uint32_t presses_taken = 0; // last_press's count when the game thread last took it
+bool held_over = false;     // the left button may still be down from before the screen changed
+
+} // namespace
 
 // Compose the empty board, the status-bar legend and the maker tag; runs once, after the title.
 void set_up_board() {
@@ -28,11 +62,41 @@ void build_cell_tables() {
     }
 }
 
+// Called by the library on its input thread at each change of the mouse: a press of the left
+// button is kept, so that one released again before the next poll still counts there.
+void on_mouse_change(int flags) {
+    if ((flags & MOUSE_FLAG_LEFT_DOWN) == 0) {
+        return;
+    }
+    const int x = mouse_x, y = mouse_y, buttons = mouse_b;
+    uint64_t before = last_press.load(std::memory_order_relaxed);
+    while (
+        !last_press.compare_exchange_weak(before, pack({x, y, buttons, unpack(before).count + 1}),
+                                          std::memory_order_release, std::memory_order_relaxed)) {
+    }
+}
+
 // The only reader of the library's mouse state: every pass of a waiting loop judges this copy.
+// A press that came and went since the last poll counts now, once, where it went down.
 void poll_pointer() {
-    const int x = mouse_x;
-    const int y = mouse_y;
-    const int b = mouse_b;
+    const press latest = unpack(last_press.load(std::memory_order_acquire));
+    int x = mouse_x;
+    int y = mouse_y;
+    int b = mouse_b;
+    if (latest.count != presses_taken) {
+        presses_taken = latest.count;
+        held_over = false; // pressed anew since the screen changed
+        if ((b & 1) == 0) {
+            x = latest.x;
+            y = latest.y;
+            b = latest.buttons;
+        }
+    } else if ((b & 1) == 0) {
+        held_over = false;
+    }
+    if (held_over) {
+        b &= ~1;
+    }
     if (pointer_x != x || pointer_y != y || pointer_buttons != b) {
         pointer_x = x;
         pointer_y = y;
@@ -42,4 +106,21 @@ void poll_pointer() {
         hovered_cell = grid_columns * ((pointer_y - grid_top) / cell_size) +
                        (pointer_x - grid_left) / cell_size + 1;
     }
+}
+
+// Clicks made before a button appeared were not aimed at it: they count nowhere.
+void forget_earlier_clicks() {
+    presses_taken = unpack(last_press.load(std::memory_order_acquire)).count;
+}
+
+// A new picture is up: a press made before it, or still held from before it, counts only once
+// the button has been let go.
+void ignore_held_press() {
+    forget_earlier_clicks();
+    held_over = true;
+}
+
+// The Escape key as the library has it at this moment, for the level loop's three tests.
+bool escape_down() {
+    return key[KEY_ESC] != 0;
 }

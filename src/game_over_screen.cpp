@@ -78,6 +78,7 @@ game_over_choice game_over_screen() {
         lives = 0;
     }
     draw_game_over_panel();
+    ignore_held_press();
     int hover = 0;
     for (;;) {
         poll_pointer();

@@ -90,7 +90,8 @@ trace_end trace_route(int& bonus_given) {
             return trace_end::new_route;
         }
         rest(trace_poll_ms);
-        if (key[KEY_ESC]) {
+        if (escape_down()) {
+            clear_playfield(); // Escape may be up again by the next test, and a route follows
             return trace_end::new_route;
         }
         poll_pointer();
@@ -106,7 +107,7 @@ trace_end trace_route(int& bonus_given) {
 int run_levels() {
     int bonus_given = 1; // level 1 starts with the three lives of main and no bonus
     for (;;) {
-        if (key[KEY_ESC]) {
+        if (escape_down()) {
             if (game_over_screen() == game_over_choice::quit) {
                 return 0;
             }
@@ -120,7 +121,9 @@ int run_levels() {
         prepare_level();
         draw_route();
         present(0, screen_h);
-        if (key[KEY_ESC]) {
+        ignore_held_press();
+        if (escape_down()) {
+            clear_playfield();
             continue;
         }
         if (trace_route(bonus_given) == trace_end::game_over &&

@@ -13,6 +13,10 @@ void on_close_button(); // the window's close button: only raises close_requeste
 void set_up_board();      // the empty board, legend and maker tag in buffer; the cell tables
 void build_cell_tables(); // centres of cells 1 to 88
 void poll_pointer();      // the library's mouse state into the pointer state and hovered_cell
+void on_mouse_change(int flags); // the library's input thread: keeps each left-button press
+void forget_earlier_clicks();    // presses made so far count nowhere
+void ignore_held_press();        // ... and one still held counts only after a release
+bool escape_down();              // the Escape key is down now
 
 // route.cpp
 void prepare_level(); // status bar and a new random route of route_length cells

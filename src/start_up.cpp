@@ -4,13 +4,18 @@
 #include "routines.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <string>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +54,46 @@ void load_game_data() {
     }
 }
 
+// Signals that end the game from outside: Ctrl+C, Ctrl+\ (quit), kill, a closed terminal.
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// End the process now, as a signal conventionally does. Nothing is on disk to save, and the
+// library cannot be shut down from inside a handler, so only async-signal-safe calls are made.
+void end_on_signal(int number) {
+    if (number != SIGQUIT) {
+        raise(number); // the default action is back (SA_RESETHAND), and it ends the process
+    }
+    _exit(128 + number); // the default for SIGQUIT would leave a core behind
+}
+
+// Start the library, then put the game's own endings in place of the library's signal
+// handlers, which shut the library down inside the handler and may return into the game.
+// A signal ignored when the game was started, as in a background job, stays ignored.
+int start_library() {
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (const int number : ending_signals) {
+        sigaddset(&ending, number);
+    }
+    pthread_sigmask(SIG_BLOCK, &ending, &before); // none arrives while the handlers change
+    bool ignored[std::size(ending_signals)];
+    for (size_t i = 0; i < std::size(ending_signals); ++i) {
+        struct sigaction now {};
+        sigaction(ending_signals[i], nullptr, &now);
+        ignored[i] = now.sa_handler == SIG_IGN;
+    }
+    const int result = allegro_init();
+    for (size_t i = 0; i < std::size(ending_signals); ++i) {
+        struct sigaction ours {};
+        ours.sa_handler = ignored[i] ? SIG_IGN : end_on_signal;
+        sigemptyset(&ours.sa_mask);
+        ours.sa_flags = SA_RESETHAND | SA_NODEFER;
+        sigaction(ending_signals[i], &ours, nullptr);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return result;
+}
+
 } // namespace
 
 // The run from the first frame to the quit button; its result is the exit status.
@@ -63,13 +108,14 @@ int play_game() {
 
 // Everything the game draws with or plays from exists once this returns.
 void init_game() {
-    if (allegro_init() != 0) {
+    if (start_library() != 0) {
         fail_start_up("cannot start the Allegro library (is there a display?): %s", allegro_error);
     }
     library_started = true;
     if (install_mouse() < 0) {
         fail_start_up("no mouse was found: the game is played with the mouse");
     }
+    mouse_callback = on_mouse_change;
     if (install_keyboard() != 0) {
         fail_start_up("cannot read the keyboard");
     }

@@ -37,6 +37,7 @@ void title_screen() {
     show_pointer();
     position_mouse(title_pointer_at.x, title_pointer_at.y);
     draw_start_button();
+    forget_earlier_clicks();
     int hover = 0;
     for (;;) {
         poll_pointer();

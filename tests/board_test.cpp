@@ -1,7 +1,10 @@
-// The board picture, the cell tables and the pointer's cell.
+// The board picture, the cell tables, the pointer's cell and the presses the pointer reports.
 #include "sim.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -53,6 +56,106 @@ TEST(pointer, copies_all_three_together_and_recomputes_the_cell_every_poll) {
     sim::mouse(700, 500, 0);
     EXPECT_EQ(pointer_x, 100);
     EXPECT_EQ(pointer_buttons, 1);
+}
+
+// What one poll must show, after the input that came before it.
+struct poll_step {
+    std::function<void()> input; // the player and the game between the last poll and this one
+    int x, y, buttons;           // pointer_x, pointer_y, pointer_buttons after the poll
+};
+
+struct press_carry_case {
+    const char* name;
+    std::vector<poll_step> polls;
+};
+
+const press_carry_case press_carry_cases[] = {
+    {"a click between two polls counts once, where it went down",
+     {{[] { sim::click(100, 100); }, 100, 100, 1}, {nullptr, 100, 100, 0}}},
+    {"a click, then the pointer moved on",
+     {{[] {
+           sim::click(100, 100);
+           sim::mouse(300, 200, 0);
+       },
+       100, 100, 1},
+      {nullptr, 300, 200, 0}}},
+    {"two clicks between two polls count once",
+     {{[] {
+           sim::click(100, 100);
+           sim::click(200, 200);
+       },
+       200, 200, 1},
+      {nullptr, 200, 200, 0}}},
+    {"a held press counts as the button's state",
+     {{[] { sim::mouse(100, 100, 1); }, 100, 100, 1},
+      {nullptr, 100, 100, 1},
+      {[] { sim::mouse(100, 100, 0); }, 100, 100, 0}}},
+    {"a click with the right button held keeps both buttons",
+     {{[] {
+           sim::mouse(100, 100, 2);
+           sim::mouse(100, 100, 3);
+           sim::mouse(100, 100, 2);
+       },
+       100, 100, 3},
+      {nullptr, 100, 100, 2}}},
+    {"a right-button click is not carried",
+     {{[] {
+           sim::mouse(100, 100, 2);
+           sim::mouse(100, 100, 0);
+       },
+       100, 100, 0}}},
+    {"a press held when the picture changes counts after a release",
+     {{[] {
+           sim::mouse(100, 100, 1);
+           ignore_held_press();
+       },
+       100, 100, 0},
+      {[] { sim::mouse(150, 100, 1); }, 150, 100, 0},
+      {[] { sim::mouse(150, 100, 0); }, 150, 100, 0},
+      {[] { sim::mouse(150, 100, 1); }, 150, 100, 1}}},
+    {"let go and pressed again between two polls after the change",
+     {{[] {
+           sim::mouse(100, 100, 1);
+           ignore_held_press();
+           sim::mouse(100, 100, 0);
+           sim::mouse(100, 100, 1);
+       },
+       100, 100, 1}}},
+    {"a click before the picture changed counts nowhere",
+     {{[] {
+           sim::click(100, 100);
+           ignore_held_press();
+       },
+       100, 100, 0}}},
+    {"a click before a button appeared counts nowhere, a held one still does",
+     {{[] {
+           sim::click(100, 100);
+           forget_earlier_clicks();
+       },
+       100, 100, 0},
+      {[] {
+           sim::mouse(100, 100, 1);
+           forget_earlier_clicks();
+       },
+       100, 100, 1}}},
+};
+
+TEST(pointer, presses_between_polls_and_across_a_new_picture) {
+    for (const press_carry_case& c : press_carry_cases) {
+        sim::reset();
+        sim::mouse(10, 10, 0);
+        poll_pointer();
+        for (size_t i = 0; i < c.polls.size(); ++i) {
+            const poll_step& step = c.polls[i];
+            if (step.input) {
+                step.input();
+            }
+            poll_pointer();
+            EXPECT_EQ(pointer_x, step.x) << c.name << ", poll " << i + 1;
+            EXPECT_EQ(pointer_y, step.y) << c.name << ", poll " << i + 1;
+            EXPECT_EQ(pointer_buttons, step.buttons) << c.name << ", poll " << i + 1;
+        }
+    }
 }
 
 // The rectangle a text covers when drawn at `at` (its shadow one pixel further).

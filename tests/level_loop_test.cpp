@@ -89,8 +89,9 @@ bool icon_in(BITMAP* bmp, int i) {
 
 struct press_step {
     target where;
-    int buttons;
+    int buttons; // or `clicked`: pressed and released again before the next poll
 };
+constexpr int clicked = -1;
 
 struct press_case {
     const char* name;
@@ -119,6 +120,13 @@ const press_case press_cases[] = {
      {{target::start, 1}, {target::waypoint, 0}, {target::waypoint, 1}},
      {sound_hit, sound_hit},
      3},
+    {"zero-length click on the expected marker", {{target::start, clicked}}, {sound_hit}, 3},
+    {"zero-length click on a later marker", {{target::finish, clicked}}, {sound_miss}, 2},
+    {"zero-length click on a route line", {{target::line, clicked}}, {}, 3},
+    {"zero-length clicks from marker to marker",
+     {{target::start, clicked}, {target::waypoint, clicked}},
+     {sound_hit, sound_hit},
+     3},
 };
 
 TEST(presses, are_judged_by_the_pixel_and_the_cell) {
@@ -140,7 +148,11 @@ TEST(presses, are_judged_by_the_pixel_and_the_cell) {
                     ADD_FAILURE() << c.name << ": nothing to aim at";
                     throw sim::stop{};
                 }
-                sim::mouse(s.x, s.y, c.steps[step].buttons);
+                if (c.steps[step].buttons == clicked) {
+                    sim::click(s.x, s.y);
+                } else {
+                    sim::mouse(s.x, s.y, c.steps[step].buttons);
+                }
                 ++step;
             } else if (passes > 50) {
                 throw sim::stop{};
@@ -316,6 +328,7 @@ TEST(lives, bonus_on_entering_level_six_and_not_again_after_a_miss) {
     sim::run(run_levels, [&](int ms) {
         if (ms == route_draw_delay_ms) {
             ++tops;
+            sim::mouse(0, 0, 0); // let go while the route is drawn
             if (tops == 2) {
                 EXPECT_EQ(level, 6);
                 EXPECT_EQ(lives, 4);
@@ -389,6 +402,61 @@ TEST(leaving, escape_at_each_test_hands_over_to_game_over) {
     }
 }
 
+TEST(presses, one_held_from_before_the_route_appeared_counts_after_a_release) {
+    sim::fresh_game(2, 3, 11);
+    sim::mouse(400, 410, 1); // the Start click, still held
+    int passes = 0;
+    long pressed_again_at = -1;
+    sim::run(run_levels, [&](int ms) {
+        if (ms != trace_pass) {
+            return;
+        }
+        ++passes;
+        const spot s = sim::marker_pixel(route[0]);
+        if (passes < 20) {
+            sim::mouse(s.x, s.y, 1); // dragged onto the start marker, and further on it
+        } else if (passes == 20) {
+            sim::mouse(s.x, s.y, 0);
+        } else if (passes == 21) {
+            sim::mouse(s.x, s.y, 1);
+            pressed_again_at = sim::clock_ms;
+        } else {
+            throw sim::stop{};
+        }
+    });
+    ASSERT_EQ(sim::sound_objects(), std::vector<int>{sound_hit});
+    EXPECT_EQ(sim::sounds[0].at_ms, pressed_again_at)
+        << "the hit comes with the press made after letting go";
+}
+
+TEST(leaving, escape_let_go_between_two_tests_leaves_a_clean_board_for_the_next_route) {
+    const struct {
+        const char* when;
+        int down_for_read; // Escape goes down just before this read of the key, and is up again
+                           // at the next one
+    } cases[] = {
+        {"between the set-up's two tests", 2},
+        {"between the tracing loop's test and the set-up's", 3},
+    };
+    for (const auto& c : cases) {
+        sim::fresh_game(4, 2, 6);
+        int reads = 0;
+        int routes = 0;
+        sim::before_escape_test = [&] {
+            ++reads;
+            sim::escape(reads == c.down_for_read);
+        };
+        sim::run(run_levels, [&](int ms) {
+            if (ms == route_draw_delay_ms && ++routes == 2) {
+                EXPECT_TRUE(sim::playfield_clean(buffer)) << c.when;
+                throw sim::stop{};
+            }
+        });
+        EXPECT_EQ(routes, 2) << c.when << ": a new route follows, no game-over screen";
+        EXPECT_EQ(reads, c.down_for_read + 1) << c.when;
+    }
+}
+
 TEST(leaving, a_close_request_during_a_miss_acts_after_the_next_route_is_shown) {
     sim::fresh_game(2, 3, 12);
     bool missed = false;
@@ -445,7 +513,7 @@ TEST(soak, random_play_keeps_every_invariant) {
                 // Play on: continue when it is offered, otherwise a fresh start on Escape's
                 // screen is left through continue after losing the remaining lives.
                 lives = 0;
-                sim::mouse(continue_zone.x1 + 5, continue_zone.y1 + 5, 1);
+                sim::mouse(continue_zone.x1 + 5, continue_zone.y1 + 5, mouse_b == 1 ? 0 : 1);
             }
         },
         soak_ms + 100'000);

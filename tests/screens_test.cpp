@@ -9,10 +9,21 @@
 
 namespace {
 
-// One pass's pointer: where, and which buttons.
+// One pass's pointer: where, and which buttons; `clicked` is a press and release of the left
+// button between two passes.
 struct pointer_step {
     int x, y, buttons;
 };
+constexpr int clicked = -1;
+
+// Take one step of a path, as the library's input thread would report it.
+void take(const pointer_step& s) {
+    if (s.buttons == clicked) {
+        sim::click(s.x, s.y);
+    } else {
+        sim::mouse(s.x, s.y, s.buttons);
+    }
+}
 
 // A player that takes one step of the path at each rest of `pass_ms` (one pass of a button
 // loop), holds the last one for `extra_passes` more, then ends the scenario.
@@ -24,7 +35,7 @@ sim::script follow(const std::vector<pointer_step>& steps, int pass_ms, int extr
             return;
         }
         if (*next < steps.size()) {
-            sim::mouse(steps[*next].x, steps[*next].y, steps[*next].buttons);
+            take(steps[*next]);
             ++*next;
         } else if (++*passes > extra_passes) {
             throw sim::stop{};
@@ -65,6 +76,8 @@ const title_case title_cases[] = {
      true,
      color_accent},
     {"button box corner", {{369, 399, 1}}, true, color_accent},
+    {"zero-length click on the button", {{400, 410, clicked}}, true, color_accent},
+    {"zero-length click on the ring", {{440, 410, clicked}}, false, color_board},
 };
 
 TEST(title, start_button_paths) {
@@ -141,6 +154,19 @@ TEST(title, a_click_before_the_button_shows_does_nothing) {
     EXPECT_EQ(mouse_x, title_pointer_at.x) << "the pointer is put beside the button";
 }
 
+TEST(title, a_zero_length_click_before_the_button_shows_does_nothing) {
+    sim::reset();
+    int passes = 0;
+    const bool stopped = sim::run(title_screen, [&](int ms) {
+        if (ms == title_pause_ms) {
+            sim::click(400, 410); // the pointer is put beside the button when it appears
+        } else if (ms == title_poll_ms && ++passes == 5) {
+            throw sim::stop{};
+        }
+    });
+    EXPECT_TRUE(stopped) << "the early click did not start the game";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Game over
 // ---------------------------------------------------------------------------------------------
@@ -162,11 +188,11 @@ struct game_over_run {
 
 game_over_run run_game_over(const std::vector<pointer_step>& steps, int extra_passes = 5) {
     game_over_run result{false, game_over_choice::quit};
-    // The first step is where the pointer already is when the screen comes up.
-    sim::mouse(steps[0].x, steps[0].y, steps[0].buttons);
-    const std::vector<pointer_step> rest(steps.begin() + 1, steps.end());
+    // The pointer already rests at the first step when the screen comes up; the step itself,
+    // buttons and all, is taken in the first pass.
+    sim::mouse(steps[0].x, steps[0].y, 0);
     const bool stopped = sim::run([&] { result.choice = game_over_screen(); },
-                                  follow(rest, game_over_poll_ms, extra_passes));
+                                  follow(steps, game_over_poll_ms, extra_passes));
     result.chose = !stopped;
     return result;
 }
@@ -224,6 +250,17 @@ const click_case click_cases[] = {
     {"quit with the right button", 0, {400, 390, 2}, false, game_over_choice::quit},
     {"continue with two buttons", 0, {400, 360, 3}, false, game_over_choice::quit},
     {"below quit", 0, {400, 404, 1}, false, game_over_choice::quit},
+    {"zero-length click on continue",
+     0,
+     {400, 360, clicked},
+     true,
+     game_over_choice::continue_play},
+    {"zero-length click on quit", 2, {400, 390, clicked}, true, game_over_choice::quit},
+    {"zero-length click on the covered continue",
+     2,
+     {400, 360, clicked},
+     false,
+     game_over_choice::quit},
 };
 
 TEST(game_over, clicks) {
@@ -306,6 +343,57 @@ TEST(game_over, panel_at_levels_19_and_20_with_and_without_lives) {
     }
 }
 
+TEST(game_over, a_press_held_from_before_the_screen_counts_after_a_release) {
+    sim::fresh_game(7, 0);
+    sim::mouse(400, 300, 1); // the press that missed the last marker, still held
+    game_over_choice choice = game_over_choice::quit;
+    int passes = 0;
+    const bool stopped = sim::run([&] { choice = game_over_screen(); },
+                                  [&](int ms) {
+                                      if (ms != game_over_poll_ms) {
+                                          return;
+                                      }
+                                      ++passes;
+                                      if (passes == 2) {
+                                          sim::mouse(400, 360, 1); // dragged onto continue
+                                      } else if (passes == 20) {
+                                          sim::mouse(400, 360, 0);
+                                      } else if (passes == 21) {
+                                          sim::mouse(400, 360, 1);
+                                      } else if (passes > 21) {
+                                          throw sim::stop{};
+                                      }
+                                  });
+    EXPECT_FALSE(stopped) << "continue counts once pressed anew";
+    EXPECT_EQ(choice, game_over_choice::continue_play);
+    EXPECT_EQ(passes, 21) << "and not a pass earlier";
+    EXPECT_TRUE(continue_lit()) << "the held pointer still lights the button";
+}
+
+TEST(game_over, escape_held_with_the_button_held_on_continue_waits_for_the_player) {
+    sim::fresh_game(7, 0, 3);
+    sim::escape(true);
+    sim::mouse(400, 360, 1);
+    int presses = 0;
+    sim::run(run_levels, [&](int ms) {
+        if (sim::clock_ms >= 3000) {
+            throw sim::stop{};
+        }
+        // Once a second the player lets go and presses continue again.
+        if (ms == game_over_poll_ms && sim::clock_ms % 1000 < game_over_poll_ms) {
+            sim::mouse(400, 360, 0);
+            sim::mouse(400, 360, 1);
+            ++presses;
+        }
+    });
+    EXPECT_EQ(presses, 2);
+    // One panel at the start and one after each new press: play goes at the player's pace.
+    EXPECT_EQ(sim::presents.size(), 3u);
+    for (const sim::screen_blit& p : sim::presents) {
+        EXPECT_EQ(p.rows, screen_h);
+    }
+}
+
 TEST(game_over, escape_and_close_requests_are_not_read_here) {
     sim::fresh_game(7, 0);
     sim::escape(true);
@@ -333,6 +421,8 @@ TEST(game_over, continue_resumes_on_a_clean_board_with_no_life) {
             const spot s = sim::marker_pixel(route[route_length - 1]);
             sim::mouse(s.x, s.y, 1);
             missed = true;
+        } else if (ms == miss_blink_frame_ms) {
+            sim::mouse(0, 0, 0); // let go of the missed marker
         } else if (ms == game_over_poll_ms) {
             sim::mouse(400, 360, 1);
         } else if (ms == trace_poll_ms && tops == 2) {

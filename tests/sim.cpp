@@ -15,10 +15,13 @@ std::vector<sound_play> sounds;
 std::vector<wait> waits;
 std::vector<screen_blit> presents;
 
+std::function<void()> before_escape_test;
+
 namespace {
 script current_player;
 long time_limit_ms = 0;
 bool started = false;
+int whole_presents_since_rest = 0; // a loop that presents without waiting spins
 } // namespace
 
 void start_game() {
@@ -41,10 +44,12 @@ void reset(unsigned seed) {
     clear_to_color(route_snapshot, 0);
     clear_to_color(screen, 0);
     clock_ms = 0;
+    whole_presents_since_rest = 0;
     sounds.clear();
     waits.clear();
     presents.clear();
     mouse_x = mouse_y = mouse_b = 0;
+    forget_earlier_clicks(); // a press left from an earlier scenario counts in none
     for (int k = 0; k < KEY_MAX; ++k) {
         key[k] = 0;
     }
@@ -61,17 +66,36 @@ bool run(const std::function<void()>& body, const script& player, long limit_ms)
         stopped = true;
     }
     current_player = nullptr;
+    before_escape_test = nullptr;
     return stopped;
 }
 
 void mouse(int x, int y, int buttons) {
+    // As the library's input thread: the new state first, then the callback with what changed.
+    int flags = 0;
+    if (x != mouse_x || y != mouse_y) {
+        flags |= MOUSE_FLAG_MOVE;
+    }
+    if ((buttons & 1) != 0 && (mouse_b & 1) == 0) {
+        flags |= MOUSE_FLAG_LEFT_DOWN;
+    } else if ((buttons & 1) == 0 && (mouse_b & 1) != 0) {
+        flags |= MOUSE_FLAG_LEFT_UP;
+    }
     mouse_x = x;
     mouse_y = y;
     mouse_b = buttons;
+    if (flags != 0 && mouse_callback != nullptr) {
+        mouse_callback(flags);
+    }
 }
 
 void escape(bool down) {
     key[KEY_ESC] = down ? 1 : 0;
+}
+
+void click(int x, int y) {
+    mouse(x, y, 1);
+    mouse(x, y, 0);
 }
 
 spot marker_pixel(int cell) {
@@ -207,10 +231,25 @@ void __real_blit(BITMAP*, BITMAP*, int, int, int, int, int, int);
 void __wrap_blit(BITMAP* source, BITMAP* dest, int sx, int sy, int dx, int dy, int w, int h) {
     if (source == buffer && dest == screen) {
         sim::presents.push_back({sim::clock_ms, sy, h});
+        // A route and then the game-over panel may follow each other at once; more than two
+        // whole pictures with no wait between is a loop spinning on the processor.
+        if (h == screen_h && ++sim::whole_presents_since_rest > 2) {
+            ADD_FAILURE() << "the whole screen presented again and again with no wait, at "
+                          << sim::clock_ms << " ms";
+            throw sim::stop{};
+        }
     }
     __real_blit(source, dest, sx, sy, dx, dy, w, h);
 }
+bool __real__Z11escape_downv();
+bool __wrap__Z11escape_downv() {
+    if (sim::before_escape_test) {
+        sim::before_escape_test();
+    }
+    return __real__Z11escape_downv();
+}
 void __wrap_rest(unsigned int ms) {
+    sim::whole_presents_since_rest = 0;
     sim::waits.push_back({sim::clock_ms, static_cast<int>(ms)});
     sim::clock_ms += ms;
     if (sim::clock_ms > sim::time_limit_ms) {

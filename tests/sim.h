@@ -57,9 +57,18 @@ void reset(unsigned seed = 1);
 // it; a scenario still running at `limit_ms` of virtual time fails the test. True if stopped.
 bool run(const std::function<void()>& body, const script& player, long limit_ms = 10'000'000);
 
-// The library's mouse and keyboard, as the script sets them.
+// The library's mouse and keyboard, as the script sets them. Like the library's input thread,
+// mouse() calls the game's mouse_callback with what changed.
 void mouse(int x, int y, int buttons);
 void escape(bool down);
+
+// A press and release of the left button at (x, y) within one rest, as automation and
+// assistive tools send a click (xdotool click): over before the game's next poll.
+void click(int x, int y);
+
+// Called each time the game reads the Escape key, before it reads it: the library's keyboard
+// thread may change the key at any moment, also between two tests with no wait between.
+extern std::function<void()> before_escape_test;
 
 // A pixel of `cell`'s marker that counts for a click (in buffer), or {-1, -1} if it has none.
 spot marker_pixel(int cell);

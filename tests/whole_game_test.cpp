@@ -37,7 +37,8 @@ TEST(whole_game, title_levels_misses_continue_escape_and_quit) {
                      if (ms == trace_poll_ms) {
                          const spot s = sim::marker_pixel(route[route_length - 1]);
                          sim::mouse(s.x, s.y, 1);
-                     } else if (ms == miss_banner_ms || ms == route_draw_delay_ms) {
+                     } else if (ms == miss_blink_frame_ms || ms == miss_banner_ms ||
+                                ms == route_draw_delay_ms) {
                          sim::mouse(0, 0, 0);
                      } else if (ms == game_over_poll_ms) {
                          ++game_overs;
