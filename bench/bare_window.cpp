@@ -1,13 +1,31 @@
-// The floor the game is measured against: the same library, window and input, one frame, then
-// a loop that polls the mouse with rest(1) until Escape or the given number of seconds. The
-// frame is the board's colour rather than black: a new window is black before anything is
+// The floor the game is measured against: what any program of this library must do to play in
+// the same window. It starts as the game does (input, timer, the window, sound and the system's
+// pointer), presents one frame, then polls the mouse with rest(1) until Escape or the given
+// number of seconds; while the left button is down it shows a filled rectangle where the
+// pointer went down, so that the benchmark can time a press to the screen as it does the
+// game's erasure of a marker.
+//
+// The frame is the board's colour rather than black: a new window is black before anything is
 // drawn, and the benchmark must see the frame itself arrive, as it sees the game's title.
 // usage: bare_window [SECONDS]
 #include <allegro.h>
 
 #include <cstdlib>
 
-// Start as the game does, present the frame, then wait as the tracing loop does.
+namespace {
+
+constexpr int frame_color = 0x0104; // the board's colour
+constexpr int press_color = 0xFFFF;
+constexpr int press_half = 16; // the rectangle reaches this far around the press
+
+// The rectangle around (x, y), in the given colour, straight onto the window.
+void show_press(int x, int y, int color) {
+    rectfill(screen, x - press_half, y - press_half, x + press_half, y + press_half, color);
+}
+
+} // namespace
+
+// Start as the game does, present the frame, then wait and answer presses.
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
     if (allegro_init() != 0) {
@@ -20,12 +38,25 @@ int main(int argc, char** argv) {
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 800, 600, 0, 0) != 0) {
         return 1;
     }
+    if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "") != 0) {
+        install_sound(DIGI_NONE, MIDI_NONE, "");
+    }
+    enable_hardware_cursor(); // the system's pointer, as the game shows it
+    show_mouse(screen);
     BITMAP* frame = create_bitmap(800, 600);
-    clear_to_color(frame, 0x0104);
+    clear_to_color(frame, frame_color);
     blit(frame, screen, 0, 0, 0, 0, 800, 600);
-    volatile int sink = 0;
+    int shown_x = -1, shown_y = -1;
     for (long passes = 0; passes < seconds * 1000L && !key[KEY_ESC]; ++passes) {
-        sink = sink + mouse_x + mouse_y + mouse_b;
+        const int x = mouse_x, y = mouse_y, b = mouse_b;
+        if ((b & 1) != 0 && shown_x < 0) {
+            shown_x = x;
+            shown_y = y;
+            show_press(x, y, press_color);
+        } else if ((b & 1) == 0 && shown_x >= 0) {
+            show_press(shown_x, shown_y, frame_color);
+            shown_x = -1;
+        }
         rest(1);
     }
     return 0;

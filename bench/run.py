@@ -1,8 +1,11 @@
-"""Benchmark: the game's start-up, idle CPU and memory against a bare program of the same
-library in the same window, and the game's own work per event. Prints a table; run by hand.
+"""Benchmark: the game against the floor (bench/bare_window.cpp, a bare program of the same library
+that starts the same way, opens the same window, installs sound and polls the mouse with rest(1)),
+measured in the same run: start-up, waiting CPU, peak memory and the time from a press to the
+screen; then the game's own work per event. Prints a table; run by hand.
 
-usage: python3 bench/run.py        (builds build-bench first; needs Xvfb and xdotool)
+usage: python3 bench/run.py   (installs what it needs, builds build-bench, then measures)
 """
+import ctypes
 import json
 import mmap
 import os
@@ -13,21 +16,29 @@ import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 BUILD = os.path.join(ROOT, "build-bench")
-os.environ["TRASA_BUILD"] = BUILD
-sys.path.insert(0, os.path.join(ROOT, "tests", "real"))
-import harness  # noqa: E402
-import test_play  # noqa: E402
-
-GAME = os.path.join(BUILD, "trasa")
-BARE = os.path.join(BUILD, "bench", "bare_window")
+STARTS = 9          # start-up: the median of this many runs of each program
+WAITS = 3           # waiting CPU: the median of this many runs of 10 s
+PRESSES = 30        # press to screen: at least this many presses of each program
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def build():
+    """Everything the measures read, before any of it is read."""
+    subprocess.run(["bash", os.path.join(ROOT, "scripts", "deps.sh"), "test"], check=True)
     subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release",
                     "-DTRASA_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", BUILD, "-j", str(os.cpu_count())], check=True,
                    stdout=subprocess.DEVNULL)
+
+
+build()
+os.environ["TRASA_BUILD"] = BUILD
+sys.path.insert(0, os.path.join(ROOT, "tests", "real"))
+import harness  # noqa: E402
+
+GAME = harness.GAME
+BARE = os.path.join(BUILD, "bench", "bare_window")
+BOARD = harness.colour("color_board")
 
 
 class Frame:
@@ -43,17 +54,80 @@ class Frame:
         b, g, r = self.map[self.at], self.map[self.at + 1], self.map[self.at + 2]
         return r, g, b
 
+    def close(self):
+        self.map.close()
+        self.file.close()
 
-def time_to_first_frame(program, display, looks_presented):
-    frame = Frame(display, 240, 250)
+
+class XTest:
+    """Real X input sent from this process, so that no process start lies between a press and
+    the clock that times it."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint,
+                                                   ctypes.c_int, ctypes.c_ulong]
+        self.dpy = self.x11.XOpenDisplay(display.name.encode())
+
+    def move(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
+        self.x11.XSync(self.dpy, 0)
+
+    def settle(self, x, y):
+        """Onto (x, y) in many small steps: the library drops up to 16 motions after it has
+        warped the pointer itself, and a program that never saw the pointer move would answer
+        a press where it last knew it."""
+        for step in range(20, -1, -1):
+            self.move(x + step % 2, y)
+
+    def button(self, down):
+        self.xtst.XTestFakeButtonEvent(self.dpy, 1, 1 if down else 0, 0)
+        self.x11.XSync(self.dpy, 0)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.dpy)
+
+
+def time_press(xtest, frame, changed):
+    """Seconds from sending a press to the framebuffer showing its answer."""
     began = time.perf_counter()
-    process = subprocess.Popen([program], cwd=BUILD, env=display.env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    while not looks_presented(frame.rgb()):
-        time.sleep(0.0005)
+    xtest.button(True)
+    end = began + 2.0
+    while not changed(frame.rgb()):
+        if time.perf_counter() > end:
+            raise SystemExit("a press got no answer on the screen within 2 s")
     took = time.perf_counter() - began
+    xtest.button(False)
+    return took
+
+
+def start(program, display, *args):
+    return subprocess.Popen([program, *args], cwd=BUILD, env=display.env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def stop(process):
     process.kill()
     process.wait()
+
+
+def time_to_first_frame(program, display):
+    """Exec to the first frame on the screen: the title's panel, or the floor's frame, both in
+    the board's colour where this pixel is."""
+    frame = Frame(display, 240, 250)
+    began = time.perf_counter()
+    process = start(program, display)
+    while not harness.close_colour(frame.rgb(), BOARD, 4):
+        time.sleep(0.0005)
+    took = time.perf_counter() - began
+    stop(process)
+    frame.close()
     return took
 
 
@@ -71,64 +145,137 @@ def peak_rss_kb(pid):
     return 0
 
 
+class Player(harness.GameTest):
+    """Drives the real game through its screens for the measures below."""
+
+    def runTest(self):
+        pass
+
+    def on_display(self, display, game):
+        self.display, self.game = display, game
+
+    def start_playing(self):
+        self.begin_play()
+
+    def play_level_one(self):
+        """Both markers of the first route, then the next route."""
+        start, finish = self.route()
+        self.display.click(*harness.cell_centre(start))
+        self.display.click(*harness.cell_centre(finish))
+        self.next_route()
+
+    def next_route(self):
+        """The start cell of the next route, going through the game-over screen's continue
+        button when the last life is gone."""
+        def seen(shot):
+            if harness.shows_at(shot, "game_over_banner"):
+                return "game over"
+            start = harness.find_marker(shot, "start_marker")
+            return start if start and harness.find_marker(shot, "finish_marker") else None
+        self.park_pointer()
+        found = self.wait_for(seen, 15, "a route or the game-over panel")
+        if found == "game over":
+            self.display.click(*harness.zone_centre("continue_zone"))
+            return self.next_route()
+        return found
+
+
+def game_press_times(display):
+    """Presses on the start marker of route after route; the finish marker pressed next is a
+    miss (or, on level 1, a hit), which deals the next route."""
+    game = start(GAME, display)
+    player = Player()
+    player.on_display(display, game)
+    player.start_playing()
+    xtest = XTest(display)
+    times = []
+    while len(times) < PRESSES:
+        cell = player.next_route()
+        x, y = harness.cell_centre(cell)
+        # Watch a pixel of the marker up and to the left of the pointer, which the X server
+        # draws down and to the right of where it points.
+        frame = Frame(display, x - 8, y - 8)
+        shown = frame.rgb()
+        xtest.move(x + 5, y + 5)
+        times.append(time_press(xtest, frame, lambda c: c != shown))
+        frame.close()
+        finish = harness.find_marker(display.pixels(), "finish_marker")
+        if finish:
+            xtest.move(*harness.cell_centre(finish))
+            xtest.button(True)
+            xtest.button(False)
+    xtest.close()
+    stop(game)
+    return times
+
+
+def floor_press_times(display):
+    bare = start(BARE, display, "300")
+    x, y = 400, 300
+    frame = Frame(display, x - 8, y - 8)
+    while not harness.close_colour(frame.rgb(), BOARD, 4):
+        time.sleep(0.001)
+    xtest = XTest(display)
+    xtest.settle(x, y)
+    times = []
+    for _ in range(PRESSES):
+        times.append(time_press(xtest, frame, lambda c: not harness.close_colour(c, BOARD, 4)))
+        while not harness.close_colour(frame.rgb(), BOARD, 4):
+            time.sleep(0.0005)
+    xtest.close()
+    frame.close()
+    stop(bare)
+    return times
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+
+
 def main():
-    build()
-    panel = harness.rgb565(0x0104)
     rows = []
     display = harness.Display(24, extra=("-wr",))
     try:
-        # Start-up: exec to the first frame on the screen, medians of 7 runs each.
-        presented = lambda c: harness.close_colour(c, panel, 4)
-        bare_s = statistics.median(time_to_first_frame(BARE, display, presented)
-                                   for _ in range(9))
-        game_s = statistics.median(time_to_first_frame(GAME, display, presented)
-                                   for _ in range(9))
+        bare_s = statistics.median(time_to_first_frame(BARE, display) for _ in range(STARTS))
+        game_s = statistics.median(time_to_first_frame(GAME, display) for _ in range(STARTS))
         rows.append(("start-up to first frame", f"{game_s * 1000:.0f} ms",
-                     f"{bare_s * 1000:.0f} ms", game_s / bare_s, 1.15))
+                     f"{bare_s * 1000:.0f} ms", game_s / bare_s, "1.05"))
 
-        # CPU while waiting for the player (medians of 3 runs of 10 s each), and memory over
-        # a played level.
+        # CPU while waiting for the player, and memory over a played level.
         bare_cpus, game_cpus, bare_rss, game_rss = [], [], 0, 0
-        for _ in range(3):
-            bare = subprocess.Popen([BARE, "60"], cwd=BUILD, env=display.env,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(WAITS):
+            bare = start(BARE, display, "60")
             time.sleep(1.0)
             before = cpu_seconds(bare.pid)
             time.sleep(10)
             bare_cpus.append(cpu_seconds(bare.pid) - before)
             bare_rss = max(bare_rss, peak_rss_kb(bare.pid))
-            bare.kill()
-            bare.wait()
+            stop(bare)
 
-            game = subprocess.Popen([GAME], cwd=BUILD, env=display.env,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(2.0)
-            display.click(400, 410)
-            display.move(795, 595)
-            start = finish = None
-            for _ in range(200):
-                shot = display.pixels()
-                start = test_play.find_marker(shot, test_play.START_MARKER)
-                finish = test_play.find_marker(shot, test_play.FINISH_MARKER)
-                if start and finish:
-                    break
-                time.sleep(0.05)
+            game = start(GAME, display)
+            player = Player()
+            player.on_display(display, game)
+            player.start_playing()
             time.sleep(0.5)
             before = cpu_seconds(game.pid)
             time.sleep(10)
             game_cpus.append(cpu_seconds(game.pid) - before)
-            display.click(*test_play.cell_centre(start))
-            time.sleep(0.2)
-            display.click(*test_play.cell_centre(finish))
-            time.sleep(3.5)
+            player.play_level_one()
             game_rss = max(game_rss, peak_rss_kb(game.pid))
-            game.kill()
-            game.wait()
+            stop(game)
         bare_cpu, game_cpu = statistics.median(bare_cpus), statistics.median(game_cpus)
         rows.append(("CPU over 10 s of waiting", f"{game_cpu:.2f} s", f"{bare_cpu:.2f} s",
-                     game_cpu / bare_cpu if bare_cpu else float("inf"), 1.10))
+                     game_cpu / bare_cpu if bare_cpu else float("inf"), "1.05"))
         rows.append(("peak resident memory", f"{game_rss / 1024:.1f} MB",
-                     f"{bare_rss / 1024:.1f} MB", game_rss / bare_rss, 1.5))
+                     f"{bare_rss / 1024:.1f} MB", game_rss / bare_rss, ""))
+
+        game_presses = game_press_times(display)
+        floor_presses = floor_press_times(display)
+        for name, share in (("median", 0.5), ("95th percentile", 0.95)):
+            g, f = percentile(game_presses, share), percentile(floor_presses, share)
+            rows.append((f"press to screen, {name}", f"{g * 1000:.2f} ms", f"{f * 1000:.2f} ms",
+                         g / f, f"1.1x + 1 ms: {(1.1 * f + 0.001) * 1000:.2f} ms"))
     finally:
         display.close()
 
@@ -137,24 +284,25 @@ def main():
                           "--benchmark_format=json", "--benchmark_min_time=0.5"],
                          cwd=BUILD, check=True, capture_output=True, text=True)
     work = {b["name"]: b for b in json.loads(run.stdout)["benchmarks"]}
+
     def us(name):
         b = work[name]
         scale = {"ns": 1e-3, "us": 1, "ms": 1e3}[b["time_unit"]]
         return b["real_time"] * scale
-    rows.append(("one hit (restore + present)", f"{us('hit'):.1f} us", "", None, None))
+
+    rows.append(("one hit (restore + present)", f"{us('hit'):.1f} us", "", None, ""))
     for n in (2, 44, 88):
         rows.append((f"level set-up, route of {n}", f"{us(f'prepare/{n}'):.1f} us", "",
-                     None, None))
-    rows.append(("data file check", f"{us('check') / 1000:.2f} ms", "", None, None))
-    rows.append(("data file load", f"{us('load') / 1000:.2f} ms", "", None, None))
-    size = os.path.getsize(os.path.join(BUILD, "elementy.dat"))
-    rows.append(("data file size", f"{size / 1024:.0f} KB", "", None, None))
+                     None, ""))
+    rows.append(("data file check", f"{us('check') / 1000:.2f} ms", "", None, ""))
+    rows.append(("data file load", f"{us('load') / 1000:.2f} ms", "", None, ""))
+    size = os.path.getsize(harness.DATA)
+    rows.append(("data file size", f"{size / 1024:.0f} KB", "", None, ""))
 
-    print(f"{'figure':32} {'game':>10} {'floor':>10} {'ratio':>7} {'goal':>6}")
+    print(f"{'figure':32} {'game':>10} {'floor':>10} {'ratio':>7}  goal")
     for name, game_v, floor_v, ratio, goal in rows:
         ratio_s = f"{ratio:.2f}" if ratio is not None else ""
-        goal_s = f"{goal:.2f}" if goal is not None else ""
-        print(f"{name:32} {game_v:>10} {floor_v:>10} {ratio_s:>7} {goal_s:>6}")
+        print(f"{name:32} {game_v:>10} {floor_v:>10} {ratio_s:>7}  {goal}")
 
 
 main()

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include <signal.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 namespace {
 
 bool library_started = false; // a start-up failure can then be shown in a window too
+std::thread::id game_thread;  // the thread that runs every screen of the game
 
 // The folder the data file is looked for in, for messages.
 std::string working_directory() {
@@ -66,6 +68,15 @@ void end_on_signal(int number) {
     _exit(128 + number); // the default for SIGQUIT would leave a core behind
 }
 
+// When the display goes away, Xlib ends the process with exit(1) from the library's input
+// thread while the game thread may still be drawing; the library's exit routine would then be
+// taken down under the drawing, so the process ends here first, with the same status.
+void end_at_once_if_display_lost() {
+    if (std::this_thread::get_id() != game_thread) {
+        std::_Exit(EXIT_FAILURE);
+    }
+}
+
 // Start the library, then put the game's own endings in place of the library's signal
 // handlers, which shut the library down inside the handler and may return into the game.
 // A signal ignored when the game was started, as in a background job, stays ignored.
@@ -82,7 +93,9 @@ int start_library() {
         sigaction(ending_signals[i], nullptr, &now);
         ignored[i] = now.sa_handler == SIG_IGN;
     }
+    game_thread = std::this_thread::get_id();
     const int result = allegro_init();
+    std::atexit(end_at_once_if_display_lost); // runs before the library's own exit routine
     for (size_t i = 0; i < std::size(ending_signals); ++i) {
         struct sigaction ours {};
         ours.sa_handler = ignored[i] ? SIG_IGN : end_on_signal;

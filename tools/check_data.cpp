@@ -1,5 +1,6 @@
 // check-data: checks a data file against everything the game needs of it and prints a report.
 // usage: check-data FILE.dat   (exit status 0 when the file suits the game, 1 when it does not)
+//        check-data --layout  (the regions, places, zones and palette the game uses, as JSON)
 #include "data_contract.h"
 #include "globals.h"
 
@@ -153,12 +154,68 @@ void check_sounds(const DATAFILE* data) {
     }
 }
 
+// The layout as JSON, for the scripts and tests that look for the game's pictures on the
+// screen: the one copy of it is the game's header, and this prints what it holds.
+void print_layout() {
+    const auto pair = [](int a, int b) { return format("[%d, %d]", a, b); };
+    const auto quad = [](int a, int b, int c, int d) {
+        return format("[%d, %d, %d, %d]", a, b, c, d);
+    };
+    const auto section = [](const char* name, const std::vector<std::string>& entries,
+                            bool last = false) {
+        std::printf("  \"%s\": {\n", name);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            std::printf("    %s%s\n", entries[i].c_str(), i + 1 < entries.size() ? "," : "");
+        }
+        std::printf("  }%s\n", last ? "" : ",");
+    };
+#define NAMED(name, value) ("\"" #name "\": " + (value))
+#define REGION(r) NAMED(r, quad(r.x, r.y, r.w, r.h))
+#define ZONE(z) NAMED(z, quad(z.x1, z.y1, z.x2, z.y2))
+#define SPOT(s) NAMED(s, pair(s.x, s.y))
+#define NUMBER(n) NAMED(n, std::to_string(n))
+    std::printf("{\n");
+    section("palette", {NUMBER(color_level), NUMBER(color_text), NUMBER(color_accent),
+                        NUMBER(color_backdrop), NUMBER(color_board), NUMBER(color_frame),
+                        NUMBER(color_highlight), NUMBER(color_black), NUMBER(color_mask)});
+    section("regions", {REGION(start_marker), REGION(finish_marker), REGION(waypoint_marker),
+                        REGION(blink_waypoint), REGION(blink_marker), REGION(life_icon),
+                        REGION(title_panel), REGION(miss_banner), REGION(level_banner),
+                        REGION(game_over_banner), REGION(champion_panel), REGION(end_buttons)});
+    section("places",
+            {SPOT(title_panel_at), SPOT(credit_at), SPOT(title_pointer_at), SPOT(start_label_at),
+             SPOT(legend_at), SPOT(maker_tag_at), SPOT(level_number_at), SPOT(life_icons_at),
+             SPOT(miss_banner_at), SPOT(level_banner_at), SPOT(game_over_banner_at),
+             SPOT(champion_panel_at), SPOT(game_over_message_at), SPOT(end_buttons_at),
+             SPOT(continue_seed), SPOT(quit_seed)});
+    section("zones", {ZONE(board_frame), ZONE(playfield), ZONE(grid_zone), ZONE(click_zone),
+                      ZONE(start_outer_frame), ZONE(start_inner_frame), ZONE(start_hover_zone),
+                      ZONE(continue_zone), ZONE(quit_zone), ZONE(continue_outer_zone),
+                      ZONE(quit_outer_zone)});
+    section("numbers",
+            {NUMBER(screen_w), NUMBER(screen_h), NUMBER(cell_size), NUMBER(grid_columns),
+             NUMBER(grid_rows), NUMBER(cell_count), NUMBER(cell_x0), NUMBER(cell_y0),
+             NUMBER(end_marker_offset), NUMBER(waypoint_marker_offset), NUMBER(life_icon_pitch),
+             NUMBER(sheet_min_w), NUMBER(sheet_min_h), NUMBER(data_object_count)},
+            true);
+    std::printf("}\n");
+#undef NAMED
+#undef REGION
+#undef ZONE
+#undef SPOT
+#undef NUMBER
+}
+
 } // namespace
 
-// Container, loaded objects, then each part of the contract in turn.
+// Container, loaded objects, then each part of the contract in turn; or the layout.
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--layout") {
+        print_layout();
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: check-data FILE.dat\n");
+        std::fprintf(stderr, "usage: check-data FILE.dat | check-data --layout\n");
         return 2;
     }
     const char* path = argv[1];

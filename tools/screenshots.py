@@ -6,69 +6,72 @@ usage: python3 tools/screenshots.py BUILD_FOLDER OUTPUT_FOLDER
 import os
 import shutil
 import sys
-import time
+import unittest
 
 build, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 os.environ["TRASA_BUILD"] = build
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
                                 "real"))
 import harness  # noqa: E402
-import test_play  # noqa: E402
-
-WAYPOINT_MARKER = (66, 0, 30, 30)
 
 
-def markers(shot, region, offset):
-    return [n for n in range(1, 89)
-            if test_play.shows(shot, region, test_play.cell_centre(n)[0] - offset,
-                               test_play.cell_centre(n)[1] - offset, every=3)]
+class Screenshots(harness.GameTest):
+    def route_cells(self, waypoints):
+        """The route's cells, start first and finish last, once the board shows them all."""
+        def found(shot):
+            start = harness.marker_cells(shot, "start_marker")
+            middle = harness.marker_cells(shot, "waypoint_marker")
+            finish = harness.marker_cells(shot, "finish_marker")
+            if len(start) == 1 and len(finish) == 1 and len(middle) == waypoints:
+                return start + middle + finish
+            return None
+        self.park_pointer()
+        return self.wait_for(found, 10, "a whole route")
 
+    def play_level(self, cells):
+        """Press every marker in route order; levels 1 and 2 have at most one waypoint, so the
+        order needs no reading of the lines."""
+        for cell in cells:
+            self.display.click(*harness.cell_centre(cell))
+            self.park_pointer()
+            self.wait_for(lambda s, c=cell: c not in harness.marker_cells(s, "waypoint_marker")
+                          and c not in harness.marker_cells(s, "start_marker"), 10, "a hit")
 
-def wait_route(display, waypoints):
-    """The route's cells in order, once the board shows start, finish and all waypoints."""
-    for _ in range(200):
-        shot = display.pixels()
-        start = markers(shot, test_play.START_MARKER, 17)
-        finish = markers(shot, test_play.FINISH_MARKER, 17)
-        middle = markers(shot, WAYPOINT_MARKER, 15)
-        if len(start) == 1 and len(finish) == 1 and len(middle) == waypoints:
-            return start + middle + finish
-        time.sleep(0.05)
-    raise SystemExit("no route showed")
-
-
-def main():
-    os.makedirs(out, exist_ok=True)
-    display = harness.Display(24)
-    game = harness.Game(env=display.env)
-    try:
-        time.sleep(2.0)
-        display.move(400, 410)
-        time.sleep(0.3)
-        display.pixels().save_png(os.path.join(out, "title.png"))
-        display.click(400, 410)
+    def runTest(self):
+        os.makedirs(out, exist_ok=True)
+        self.start(24)
+        self.wait_for_title()
+        x1, y1, x2, y2 = harness.ZONES["start_outer_frame"]
+        self.wait_for(lambda s: harness.close_colour(s.rgb(x1, (y1 + y2) // 2),
+                                                     harness.colour("color_backdrop")),
+                      what="the Start button")
+        self.display.move(*harness.zone_centre("start_hover_zone"))
+        inner = harness.ZONES["start_inner_frame"]
+        self.wait_for(lambda s: harness.close_colour(s.rgb(inner[0], inner[1] + 5),
+                                                     harness.colour("color_accent")),
+                      what="Start lit")
+        self.display.pixels().save_png(os.path.join(out, "title.png"))
+        self.display.click(*harness.zone_centre("start_hover_zone"))
         for level in (1, 2):
-            for cell in wait_route(display, level - 1):
-                display.click(*test_play.cell_centre(cell))
-                time.sleep(0.15)
-            time.sleep(3.2)
-        cells = wait_route(display, 2)
-        display.click(*test_play.cell_centre(cells[0]))
-        display.move(640, 470)
-        time.sleep(0.5)
-        display.pixels().save_png(os.path.join(out, "level.png"))
-        display.key("Escape")
-        time.sleep(0.5)
-        display.move(400, 390)
-        time.sleep(0.5)
-        display.pixels().save_png(os.path.join(out, "game-over.png"))
-        display.click(400, 390)
-        game.wait(timeout=5)
-    finally:
-        game.stop()
-        display.close()
-    shutil.copy(os.path.join(build, "data_parts", "sheet_map.png"),
-                os.path.join(out, "sheet-map.png"))
+            self.play_level(self.route_cells(level - 1))
+            self.wait_for(lambda s: harness.shows_at(s, "level_banner"), 10, "level banner")
+        cells = self.route_cells(2)
+        self.display.click(*harness.cell_centre(cells[0]))
+        self.display.move(640, 470)
+        self.wait_for(lambda s: cells[0] not in harness.marker_cells(s, "start_marker"), 10,
+                      "the start marker hit")
+        self.display.pixels().save_png(os.path.join(out, "level.png"))
+        self.leave_by_escape()
+        self.display.move(*harness.zone_centre("quit_zone"))
+        seed = harness.PLACES["quit_seed"]
+        self.wait_for(lambda s: harness.close_colour(s.rgb(*seed),
+                                                     harness.colour("color_highlight")),
+                      what="quit lit")
+        self.display.pixels().save_png(os.path.join(out, "game-over.png"))
+        self.quit()
+        shutil.copy(os.path.join(harness.PARTS, "sheet_map.png"),
+                    os.path.join(out, "sheet-map.png"))
 
 
-main()
+result = unittest.TextTestRunner().run(Screenshots())
+sys.exit(0 if result.wasSuccessful() else 1)

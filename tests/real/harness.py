@@ -1,9 +1,14 @@
-"""Helpers for running the real game executable: an X server of its own, real input, screenshots.
+"""Helpers for running the real game executable: an X server of its own, real input, screenshots,
+and the game's pictures found on them.
 
 Each test gets a fresh Xvfb (no window manager). The game's window then sits at the top-left
 corner of the root window, so window and screen coordinates agree. Screenshots are read from
 Xvfb's own framebuffer file (-fbdir), which, unlike xwd, also holds the pointer.
+
+Where the game draws what comes from the build's layout.json, which `check-data --layout`
+prints from the game's own header; the pictures come from the built sheet.
 """
+import json
 import os
 import shutil
 import signal
@@ -11,10 +16,20 @@ import struct
 import subprocess
 import tempfile
 import time
+import unittest
 
 BUILD = os.environ.get("TRASA_BUILD", os.getcwd())
 GAME = os.path.join(BUILD, "trasa")
 DATA = os.path.join(BUILD, "elementy.dat")
+PARTS = os.path.join(BUILD, "data_parts")
+
+with open(os.path.join(BUILD, "layout.json")) as _f:
+    LAYOUT = json.load(_f)
+REGIONS = LAYOUT["regions"]  # name: (x, y, w, h) on the sheet
+PLACES = LAYOUT["places"]  # name: (x, y) on the screen
+ZONES = LAYOUT["zones"]  # name: (x1, y1, x2, y2) on the screen, inclusive
+PALETTE = LAYOUT["palette"]  # name: 16-bit pixel value
+NUMBERS = LAYOUT["numbers"]
 
 
 class Display:
@@ -52,6 +67,11 @@ class Display:
         self.xdotool("mousedown", 1)
         time.sleep(hold_s)
         self.xdotool("mouseup", 1)
+
+    def tap(self, x, y):
+        """A zero-length click, as automation and assistive tools send one: press and release
+        back to back."""
+        self.xdotool("mousemove", x, y, "click", 1)
 
     def key(self, name, hold_s=0.3):
         self.xdotool("keydown", name)
@@ -105,14 +125,118 @@ class Screenshot:
             f.write(png)
 
 
+class Bmp24:
+    """A 24-bit BMP as the data tools write it (bottom-up rows), readable and editable pixel by
+    pixel."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            self.data = bytearray(f.read())
+        self.offset, = struct.unpack("<I", self.data[10:14])
+        self.w, self.h = struct.unpack("<ii", self.data[18:26])
+        self.stride = (self.w * 3 + 3) & ~3
+        self.path = path
+
+    def at(self, x, y):
+        return self.offset + (self.h - 1 - y) * self.stride + x * 3
+
+    def get(self, x, y):
+        i = self.at(x, y)
+        return self.data[i + 2], self.data[i + 1], self.data[i]
+
+    def set(self, x, y, rgb):
+        i = self.at(x, y)
+        self.data[i + 2], self.data[i + 1], self.data[i] = rgb
+
+    def save(self):
+        with open(self.path, "wb") as f:
+            f.write(self.data)
+
+    @staticmethod
+    def write_grey(path, width, height):
+        """A plain grey picture of the given size."""
+        stride = (width * 3 + 3) & ~3
+        pixels = (b"\x80" * (width * 3) + b"\0" * (stride - width * 3)) * height
+        header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+        info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835,
+                           2835, 0, 0)
+        with open(path, "wb") as f:
+            f.write(header + info + pixels)
+
+
+SHEET = Bmp24(os.path.join(PARTS, "sheet.bmp"))
+
+
 def rgb565(value):
     """A 16-bit pixel value as the 8-bit colour a 24-bit screen shows it with."""
     r, g, b = (value >> 11) & 31, (value >> 5) & 63, value & 31
     return ((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2))
 
 
+def colour(name):
+    """A palette colour of the game as a 24-bit screen shows it."""
+    return rgb565(PALETTE[name])
+
+
 def close_colour(a, b, tolerance=8):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+def shows(shot, region, x, y, every=2):
+    """The opaque pixels of a sheet region (by name) are on the screenshot at (x, y)."""
+    rx, ry, w, h = REGIONS[region]
+    mask = rgb565(PALETTE["color_mask"])
+    checked = 0
+    for dy in range(0, h, every):
+        for dx in range(0, w, every):
+            wanted = SHEET.get(rx + dx, ry + dy)
+            if wanted == mask:
+                continue
+            checked += 1
+            if not close_colour(shot.rgb(x + dx, y + dy), wanted):
+                return False
+    return checked > 0
+
+
+def shows_at(shot, region):
+    """The region is on the screenshot where the game puts it (its place shares its name)."""
+    return shows(shot, region, *PLACES[region + "_at"])
+
+
+def cell_centre(n):
+    """Where the centre of cell n (1 to 88, row by row) is on the screen."""
+    columns, size = NUMBERS["grid_columns"], NUMBERS["cell_size"]
+    return (NUMBERS["cell_x0"] + size * ((n - 1) % columns),
+            NUMBERS["cell_y0"] + size * ((n - 1) // columns))
+
+
+def marker_cells(shot, region):
+    """Every cell whose marker of this kind the screen shows."""
+    offset = NUMBERS["waypoint_marker_offset" if region == "waypoint_marker"
+                     else "end_marker_offset"]
+    return [n for n in range(1, NUMBERS["cell_count"] + 1)
+            if shows(shot, region, cell_centre(n)[0] - offset, cell_centre(n)[1] - offset,
+                     every=3)]
+
+
+def find_marker(shot, region):
+    """The cell whose centre carries this marker on the screen, or None."""
+    cells = marker_cells(shot, region)
+    return cells[0] if cells else None
+
+
+def life_icons(shot):
+    """How many life icons the status bar shows."""
+    x, y = PLACES["life_icons_at"]
+    count = 0
+    while count < 12 and shows(shot, "life_icon", x + NUMBERS["life_icon_pitch"] * count, y):
+        count += 1
+    return count
+
+
+def zone_centre(name):
+    x1, y1, x2, y2 = ZONES[name]
+    return (x1 + x2) // 2, (y1 + y2) // 2
 
 
 def fake_xmessage_dir():
@@ -127,15 +251,33 @@ def fake_xmessage_dir():
 
 
 class Game:
-    """The real executable, started in `cwd` on a display (or none)."""
+    """The real executable, started in `cwd` on a display (or none); `ignored` signals are
+    ignored from the start, as in a job a shell starts in the background."""
 
-    def __init__(self, cwd=BUILD, env=None):
+    def __init__(self, cwd=BUILD, env=None, ignored=()):
+        def ignore():
+            for number in ignored:
+                signal.signal(number, signal.SIG_IGN)
         self.process = subprocess.Popen([GAME], cwd=cwd, env=env, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, text=True)
+                                        stderr=subprocess.PIPE, text=True,
+                                        preexec_fn=ignore if ignored else None)
 
     def wait(self, timeout=10):
         out, err = self.process.communicate(timeout=timeout)
         return self.process.returncode, out, err
+
+    def wait_status(self, timeout):
+        """The raw wait status once the game has ended, or None if it runs on after `timeout`
+        seconds; it tells a core dump apart, which the return code does not."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            pid, status = os.waitpid(self.process.pid, os.WNOHANG)
+            if pid:
+                self.process.returncode = os.waitstatus_to_exitcode(status)
+                self.out, self.err = self.process.communicate()
+                return status
+            time.sleep(0.005)
+        return None
 
     def stop(self):
         if self.process.poll() is None:
@@ -151,3 +293,77 @@ def wait_until(check, timeout=10.0, step=0.05):
             return result
         time.sleep(step)
     return check()
+
+
+class GameTest(unittest.TestCase):
+    """A test that plays the real game in an X server of its own."""
+
+    def start(self, depth=24, ignored=()):
+        self.display = Display(depth)
+        self.game = Game(env=self.display.env, ignored=ignored)
+        self.addCleanup(self.display.close)
+        self.addCleanup(self.game.stop)
+
+    def wait_for(self, check, timeout=10.0, what=""):
+        """Wait until check(screenshot) holds; on failure keep the screen as a PNG."""
+        result = wait_until(lambda: check(self.display.pixels()), timeout)
+        if not result:
+            path = os.path.join(BUILD, f"failed-{self.id().rsplit('.', 1)[-1]}.png")
+            self.display.pixels().save_png(path)
+            self.fail(f"{what}: not seen within {timeout} s; the screen is in {path}")
+        return result
+
+    def wait_for_title(self):
+        self.wait_for(lambda s: shows_at(s, "title_panel"), what="title panel")
+
+    def begin_play(self, zero_length=False):
+        """Title, the lit Start button, a click, and the first route's start and finish cells."""
+        self.wait_for_title()
+        x1, y1, x2, y2 = ZONES["start_outer_frame"]
+        self.wait_for(lambda s: close_colour(s.rgb(x1, (y1 + y2) // 2), colour("color_backdrop")),
+                      what="the Start button")
+        x, y = zone_centre("start_hover_zone")
+        self.display.move(x, y)
+        inner = ZONES["start_inner_frame"]
+        self.wait_for(lambda s: close_colour(s.rgb(inner[0], inner[1] + 5),
+                                             colour("color_accent")),
+                      what="Start lit under the pointer")
+        if zero_length:
+            self.display.tap(x, y)
+        else:
+            self.display.click(x, y)
+        return self.route()
+
+    def park_pointer(self):
+        """Out of the board: the X server draws the pointer into the screenshots too."""
+        self.display.move(NUMBERS["screen_w"] - 5, NUMBERS["screen_h"] - 5)
+
+    def route(self):
+        """The start and finish cells of the route the screen shows, once it shows one."""
+        self.park_pointer()
+        def found(shot):
+            start = find_marker(shot, "start_marker")
+            finish = find_marker(shot, "finish_marker")
+            return (start, finish) if start and finish else None
+        return self.wait_for(found, what="a route with start and finish")
+
+    def wait_for_game_over(self):
+        self.wait_for(lambda s: shows_at(s, "game_over_banner"), what="game-over panel")
+
+    def leave_by_escape(self):
+        """Escape, pressed again if a loaded machine loses the press, until the panel shows."""
+        for _ in range(3):
+            self.display.key("Escape")
+            if wait_until(lambda: shows_at(self.display.pixels(), "game_over_banner"), 3):
+                break
+        self.wait_for_game_over()
+
+    def quit(self, zero_length=False):
+        """The quit button: the game ends with status 0 within 2 s."""
+        x, y = zone_centre("quit_zone")
+        if zero_length:
+            self.display.tap(x, y)
+        else:
+            self.display.click(x, y)
+        code, _, _ = self.game.wait(timeout=2)
+        self.assertEqual(code, 0)

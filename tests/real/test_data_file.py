@@ -11,7 +11,7 @@ import wave
 import harness
 
 SOURCE = os.environ.get("TRASA_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
-PARTS = os.path.join(harness.BUILD, "data_parts")
+PARTS = harness.PARTS
 CHECK = os.path.join(harness.BUILD, "check-data")
 MAKE_DATA = os.path.join(harness.BUILD, "make_data")
 ASSEMBLE = os.path.join(SOURCE, "tools", "assemble_data.sh")
@@ -45,33 +45,6 @@ def reassemble(parts, out):
                  [part(n + ".wav") for n in ("hit", "miss", "bonus", "level_done")],
                  [*dat, out, "-a", "-t", "FONT", part("font.bmp")]):
         subprocess.run(args, check=True, capture_output=True)
-
-
-class Bmp24:
-    """The generated sheet, editable pixel by pixel."""
-
-    def __init__(self, path):
-        with open(path, "rb") as f:
-            self.data = bytearray(f.read())
-        self.offset, = struct.unpack("<I", self.data[10:14])
-        self.w, self.h = struct.unpack("<ii", self.data[18:26])
-        self.stride = (self.w * 3 + 3) & ~3
-        self.path = path
-
-    def at(self, x, y):
-        return self.offset + (self.h - 1 - y) * self.stride + x * 3
-
-    def get(self, x, y):
-        i = self.at(x, y)
-        return self.data[i + 2], self.data[i + 1], self.data[i]
-
-    def set(self, x, y, rgb):
-        i = self.at(x, y)
-        self.data[i + 2], self.data[i + 1], self.data[i] = rgb
-
-    def save(self):
-        with open(self.path, "wb") as f:
-            f.write(self.data)
 
 
 class DataFile(unittest.TestCase):
@@ -127,10 +100,10 @@ class DataFile(unittest.TestCase):
         folder = tempfile.mkdtemp()
         try:
             parts, out = build_data(folder)
-            original = Bmp24(os.path.join(parts, "sheet.bmp")).data
+            original = harness.Bmp24(os.path.join(parts, "sheet.bmp")).data
             for name, edit, reason in cases:
                 with self.subTest(name):
-                    sheet = Bmp24(os.path.join(parts, "sheet.bmp"))
+                    sheet = harness.Bmp24(os.path.join(parts, "sheet.bmp"))
                     sheet.data = bytearray(original)
                     edit(sheet)
                     sheet.save()

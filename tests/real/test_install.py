@@ -9,7 +9,6 @@ import time
 import unittest
 
 import harness
-import test_play
 
 LAYOUT = [
     "lib/games/trasa/trasa",
@@ -65,7 +64,7 @@ class Install(unittest.TestCase):
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         try:
             shown = harness.wait_until(
-                lambda: test_play.shows(display.pixels(), test_play.TITLE_PANEL, 230, 180), 10)
+                lambda: harness.shows_at(display.pixels(), "title_panel"), 10)
             self.assertTrue(shown, "the title shows: the data file was found")
             self.assertIsNone(game.poll())
         finally:

@@ -1,7 +1,6 @@
 """The real executable's start-up: refusals with a clear message, and a first window."""
 import os
 import shutil
-import struct
 import subprocess
 import tempfile
 import time
@@ -9,18 +8,7 @@ import unittest
 
 import harness
 
-PARTS = os.path.join(harness.BUILD, "data_parts")
-
-
-def write_bmp(path, width, height):
-    """A plain 24-bit picture, grey."""
-    stride = (width * 3 + 3) & ~3
-    pixels = (b"\x80" * (width * 3) + b"\0" * (stride - width * 3)) * height
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835,
-                       0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + pixels)
+PARTS = harness.PARTS
 
 
 def assemble(folder, *objects):
@@ -94,7 +82,7 @@ class StartUpFailures(unittest.TestCase):
             ("truncated", built[:len(built) // 2], "is damaged: "),
             ("a flipped header", bytes(flipped), "is damaged: it is not a data file"),
         ]
-        write_bmp(os.path.join(self.folder, "small.bmp"), 100, 100)
+        harness.Bmp24.write_grey(os.path.join(self.folder, "small.bmp"), 100, 100)
         shutil.copy(os.path.join(PARTS, "hit.wav"), os.path.join(self.folder, "not_a_font.wav"))
         for name, objects, fault in cases:
             with self.subTest(name):
@@ -113,33 +101,29 @@ class StartUpFailures(unittest.TestCase):
                 self.assertIn(fault, self.shown(), "the message is shown in a window too")
 
 
-class FirstWindow(unittest.TestCase):
+# The window after Start, as the design draws it: these are the expected values themselves.
+FRAME, BACKDROP, LEGEND, TAG = 0x3646, 0x0228, 0x8410, 0x0410
+
+
+class FirstWindow(harness.GameTest):
     def test_opens_800_by_600_and_shows_the_board_after_start(self):
-        display = harness.Display()
-        game = harness.Game(env=dict(display.env, ASAN_OPTIONS="detect_leaks=0"))
-        try:
-            window = harness.wait_until(
-                lambda: subprocess.run(["xdotool", "search", "--name", "."], env=display.env,
-                                       capture_output=True, text=True).stdout.split())
-            self.assertTrue(window)
-            self.assertTrue(harness.wait_until(
-                lambda: "800x600" in display.xdotool("getwindowgeometry", window[0])))
-            time.sleep(2.0)  # the title stands 1.5 s before the button
-            display.click(400, 410)
-            frame = harness.rgb565(0x3646)
-            self.assertTrue(harness.wait_until(
-                lambda: harness.close_colour(display.pixels().rgb(15, 300), frame)))
-            shot = display.pixels()
-            self.assertTrue(harness.close_colour(shot.rgb(300, 5), harness.rgb565(0x0228)))
-            legend = sum(harness.close_colour(shot.rgb(x, y), harness.rgb565(0x8410))
-                         for x in range(19, 300) for y in range(6, 22))
-            self.assertGreater(legend, 200, "the legend is drawn")
-            tag = sum(harness.close_colour(shot.rgb(x, y), harness.rgb565(0x0410), 2)
-                      for x in range(632, 785) for y in range(8, 17))
-            self.assertGreater(tag, 60, "the maker tag is drawn")
-        finally:
-            game.stop()
-            display.close()
+        self.start()
+        window = harness.wait_until(
+            lambda: subprocess.run(["xdotool", "search", "--name", "."], env=self.display.env,
+                                   capture_output=True, text=True).stdout.split())
+        self.assertTrue(window)
+        self.assertTrue(harness.wait_until(
+            lambda: "800x600" in self.display.xdotool("getwindowgeometry", window[0])))
+        self.begin_play()
+        shot = self.display.pixels()
+        self.assertTrue(harness.close_colour(shot.rgb(15, 300), harness.rgb565(FRAME)))
+        self.assertTrue(harness.close_colour(shot.rgb(300, 5), harness.rgb565(BACKDROP)))
+        legend = sum(harness.close_colour(shot.rgb(x, y), harness.rgb565(LEGEND))
+                     for x in range(19, 300) for y in range(6, 22))
+        self.assertGreater(legend, 200, "the legend is drawn")
+        tag = sum(harness.close_colour(shot.rgb(x, y), harness.rgb565(TAG), 2)
+                  for x in range(632, 785) for y in range(8, 17))
+        self.assertGreater(tag, 60, "the maker tag is drawn")
 
 
 if __name__ == "__main__":
