@@ -38,6 +38,9 @@ constexpr int screen_w = 800;                          // window and off-screen 
 constexpr int screen_h = 600;                          // likewise
 constexpr int screen_depth = 16;                       // bits per pixel, 5-6-5
 constexpr const char* data_file_name = "elementy.dat"; // opened relative to the working directory
+constexpr const char* window_title = "Trasa";          // the window's title bar
+constexpr const char* window_instance = "trasa";       // WM_CLASS, as docks and task switchers
+constexpr const char* window_class = "Trasa";          // ... and the desktop entry know the game
 
 // ---------------------------------------------------------------------------------------------
 // Palette: raw 16-bit pixel values, 5-6-5

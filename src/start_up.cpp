@@ -18,6 +18,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#ifdef ALLEGRO_WITH_XWINDOWS
+#include "window_icon.h"
+
+// The library's X port, as its manual gives them: the window's icon (XPM data, the library's
+// logo unless set before the window is made) and its WM_CLASS name and class.
+extern "C" void* allegro_icon;
+extern "C" void xwin_set_window_name(const char* name, const char* group);
+#endif
+
 namespace {
 
 bool library_started = false; // a start-up failure can then be shown in a window too
@@ -94,6 +103,11 @@ int start_library() {
         ignored[i] = now.sa_handler == SIG_IGN;
     }
     game_thread = std::this_thread::get_id();
+#ifdef ALLEGRO_WITH_XWINDOWS
+    // The window is made by allegro_init itself: it must find the game's name and icon.
+    xwin_set_window_name(window_instance, window_class);
+    allegro_icon = const_cast<char**>(window_icon_xpm);
+#endif
     const int result = allegro_init();
     std::atexit(end_at_once_if_display_lost); // runs before the library's own exit routine
     for (size_t i = 0; i < std::size(ending_signals); ++i) {
@@ -125,6 +139,7 @@ void init_game() {
         fail_start_up("cannot start the Allegro library (is there a display?): %s", allegro_error);
     }
     library_started = true;
+    set_window_title(window_title);
     if (install_mouse() < 0) {
         fail_start_up("no mouse was found: the game is played with the mouse");
     }

@@ -38,6 +38,9 @@ bool write_sheet_map(const std::string& path, const picture& sheet);
 // The desktop icon, as PNG.
 bool write_icon(const std::string& path);
 
+// The same icon for the game's window, as a C++ header holding an XPM.
+bool write_window_icon(const std::string& path);
+
 // The four sounds, synthesised.
 sound make_hit_sound();
 sound make_miss_sound();

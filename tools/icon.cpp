@@ -1,17 +1,20 @@
-// The desktop icon: a small board with a route from S to F, 64 x 64.
+// The game's icon: a small board with a route from S to F, 64 x 64, for the desktop (PNG) and
+// for the game's own window (XPM, compiled into the game).
 #include "data_tools.h"
 
 #include <cairo.h>
+
+#include <cstdio>
+#include <map>
 
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
 constexpr int icon_size = 64;
-
-} // namespace
+constexpr int opaque_from_alpha = 128; // the window icon's mask is one bit deep
 
 // The board, a short route and its two end markers.
-bool write_icon(const std::string& path) {
+cairo_surface_t* draw_icon() {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, icon_size, icon_size);
     cairo_t* cr = cairo_create(s);
     const double r = 10;
@@ -51,7 +54,71 @@ bool write_icon(const std::string& path) {
     cairo_move_to(cr, xs[2] - 3.5, ys[2] + 4);
     cairo_show_text(cr, "F");
     cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+}
+
+// Two characters name each colour of the XPM; none is a quote or a backslash.
+std::string colour_code(size_t n) {
+    static const char digits[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+#";
+    constexpr size_t base = sizeof digits - 1;
+    return {digits[n / base % base], digits[n % base]};
+}
+
+} // namespace
+
+// The icon as PNG, for the desktop's icon theme.
+bool write_icon(const std::string& path) {
+    cairo_surface_t* s = draw_icon();
     const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
     return ok;
+}
+
+// The icon as an XPM held in a C++ array named `window_icon_xpm`, with a one-bit mask.
+bool write_window_icon(const std::string& path) {
+    cairo_surface_t* s = draw_icon();
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    std::map<uint32_t, std::string> codes; // 0xRRGGBB, or 0xFF000000 for transparent
+    std::vector<std::string> rows;
+    for (int y = 0; y < icon_size; ++y) {
+        std::string row;
+        for (int x = 0; x < icon_size; ++x) {
+            const uint32_t argb = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
+            const uint32_t a = argb >> 24;
+            uint32_t key = 0xFF000000;
+            if (a >= opaque_from_alpha) {
+                // Cairo keeps colours premultiplied by their alpha.
+                const auto channel = [&](int shift) {
+                    return ((argb >> shift & 0xFF) * 255 + a / 2) / a;
+                };
+                key = channel(16) << 16 | channel(8) << 8 | channel(0);
+            }
+            const auto found = codes.try_emplace(key, colour_code(codes.size())).first;
+            row += found->second;
+        }
+        rows.push_back(row);
+    }
+    cairo_surface_destroy(s);
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) {
+        return false;
+    }
+    std::fprintf(f, "// The game's window icon, made by make_data from its drawing of the icon.\n");
+    std::fprintf(f, "#pragma once\n\nstatic const char* const window_icon_xpm[] = {\n");
+    std::fprintf(f, "    \"%d %d %zu 2\",\n", icon_size, icon_size, codes.size());
+    for (const auto& [key, code] : codes) {
+        if (key == 0xFF000000) {
+            std::fprintf(f, "    \"%s c None\",\n", code.c_str());
+        } else {
+            std::fprintf(f, "    \"%s c #%06X\",\n", code.c_str(), key);
+        }
+    }
+    for (const std::string& row : rows) {
+        std::fprintf(f, "    \"%s\",\n", row.c_str());
+    }
+    std::fprintf(f, "};\n");
+    return std::fclose(f) == 0;
 }

@@ -1,4 +1,5 @@
-// Writes the pictures, sounds and font of "elementy.dat" into a folder, for the dat tool.
+// Writes the pictures, sounds and font of "elementy.dat" into a folder, for the dat tool, and
+// the game's icon for the desktop and for its window.
 #include "data_tools.h"
 
 #include <cstdio>
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     const picture sheet = draw_sheet();
     const bool ok =
         write_bmp24(out + "/sheet.bmp", sheet) && write_sheet_map(out + "/sheet_map.png", sheet) &&
-        write_icon(out + "/icon.png") && write_wav(out + "/hit.wav", make_hit_sound()) &&
+        write_icon(out + "/icon.png") && write_window_icon(out + "/window_icon.h") && write_wav(out + "/hit.wav", make_hit_sound()) &&
         write_wav(out + "/miss.wav", make_miss_sound()) &&
         write_wav(out + "/bonus.wav", make_bonus_sound()) &&
         write_wav(out + "/level_done.wav", make_level_done_sound()) &&

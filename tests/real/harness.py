@@ -57,6 +57,11 @@ class Display:
         return subprocess.run(["xdotool", *map(str, args)], env=self.env, check=True,
                               capture_output=True, text=True, timeout=10).stdout
 
+    def windows(self, name_pattern="."):
+        """The windows whose names match, as xdotool finds them; none yet is no error."""
+        return subprocess.run(["xdotool", "search", "--name", name_pattern], env=self.env,
+                              capture_output=True, text=True, timeout=10).stdout.split()
+
     def move(self, x, y):
         self.xdotool("mousemove", x, y)
 

@@ -56,7 +56,7 @@ class Play(harness.GameTest):
     def test_close_button_leads_to_game_over_and_play_cannot_resume(self):
         self.start(24)
         self.begin_play()
-        window = self.display.xdotool("search", "--name", ".").split()[0]
+        window = self.display.windows()[0]
         subprocess.run([SEND_CLOSE, window], env=self.display.env, check=True, timeout=10)
         self.wait_for_game_over()
         self.assertIsNone(self.game.process.poll(), "the close button does not end the game")

@@ -1,4 +1,5 @@
 """The real executable's start-up: refusals with a clear message, and a first window."""
+import json
 import os
 import shutil
 import subprocess
@@ -108,9 +109,7 @@ FRAME, BACKDROP, LEGEND, TAG = 0x3646, 0x0228, 0x8410, 0x0410
 class FirstWindow(harness.GameTest):
     def test_opens_800_by_600_and_shows_the_board_after_start(self):
         self.start()
-        window = harness.wait_until(
-            lambda: subprocess.run(["xdotool", "search", "--name", "."], env=self.display.env,
-                                   capture_output=True, text=True).stdout.split())
+        window = harness.wait_until(self.display.windows)
         self.assertTrue(window)
         self.assertTrue(harness.wait_until(
             lambda: "800x600" in self.display.xdotool("getwindowgeometry", window[0])))
@@ -124,6 +123,34 @@ class FirstWindow(harness.GameTest):
         tag = sum(harness.close_colour(shot.rgb(x, y), harness.rgb565(TAG), 2)
                   for x in range(632, 785) for y in range(8, 17))
         self.assertGreater(tag, 60, "the maker tag is drawn")
+
+
+class WindowIdentity(harness.GameTest):
+    """What docks and task switchers show: the game's name, class and icon, not the library's."""
+
+    def facts(self, title):
+        window = harness.wait_until(lambda: self.display.windows(f"^{title}$"))
+        self.assertTrue(window, f"a window titled {title}")
+        run = subprocess.run([os.environ["TRASA_WINDOW_FACTS"], window[0]],
+                             env=self.display.env, capture_output=True, text=True, check=True,
+                             timeout=10)
+        return json.loads(run.stdout)
+
+    def test_title_class_and_icon_are_the_games(self):
+        self.start()
+        self.wait_for_title()
+        game = self.facts("Trasa")
+        self.assertEqual((game["title"], game["instance"], game["class"]),
+                         ("Trasa", "trasa", "Trasa"))
+        self.assertEqual(game["icon"][:2], [64, 64])
+        self.game.stop()
+        bare = subprocess.Popen([os.environ["TRASA_BARE_WINDOW"], "10"], env=self.display.env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(bare.wait)
+        self.addCleanup(bare.kill)
+        library = self.facts("bare_window")
+        self.assertEqual(library["class"], "Allegro", "the library's own window, to compare")
+        self.assertNotEqual(game["icon"], library["icon"])
 
 
 if __name__ == "__main__":
