@@ -8,6 +8,7 @@ Xvfb's own framebuffer file (-fbdir), which, unlike xwd, also holds the pointer.
 Where the game draws what comes from the build's layout.json, which `check-data --layout`
 prints from the game's own header; the pictures come from the built sheet.
 """
+import gzip
 import json
 import os
 import shutil
@@ -18,6 +19,8 @@ import tempfile
 import time
 import unittest
 
+SOURCE = os.environ.get("TRASA_SOURCE",
+                        os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 BUILD = os.environ.get("TRASA_BUILD", os.getcwd())
 GAME = os.path.join(BUILD, "trasa")
 DATA = os.path.join(BUILD, "elementy.dat")
@@ -170,6 +173,26 @@ class Bmp24:
 
 
 SHEET = Bmp24(os.path.join(PARTS, "sheet.bmp"))
+CONSOLE_FONT = "/usr/share/consolefonts/Lat15-Terminus16.psf.gz"
+
+
+def make_parts(folder):
+    """The pictures, sounds and font drawn again into `folder`, as the build does."""
+    os.makedirs(folder, exist_ok=True)
+    psf = os.path.join(folder, "console_font.psf")
+    with gzip.open(CONSOLE_FONT) as packed, open(psf, "wb") as plain:
+        plain.write(packed.read())
+    subprocess.run([os.path.join(BUILD, "make_data"), folder, psf], check=True,
+                   capture_output=True, timeout=120)
+
+
+def assemble(out, *objects, parts=None, compression="-c2"):
+    """A data file made by the project's one assembly script: the game's six objects from a
+    folder of parts, or (KIND, FILE) pairs of one's own, in order."""
+    listed = [parts] if parts else [f"{kind}={path}" for kind, path in objects]
+    subprocess.run(["sh", os.path.join(SOURCE, "tools", "assemble_data.sh"), compression, out,
+                    *listed], check=True, capture_output=True, timeout=120)
+    return out
 
 
 def rgb565(value):

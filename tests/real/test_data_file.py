@@ -10,12 +10,8 @@ import wave
 
 import harness
 
-SOURCE = os.environ.get("TRASA_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 PARTS = harness.PARTS
 CHECK = os.path.join(harness.BUILD, "check-data")
-MAKE_DATA = os.path.join(harness.BUILD, "make_data")
-ASSEMBLE = os.path.join(SOURCE, "tools", "assemble_data.sh")
-CONSOLE_FONT = "/usr/share/consolefonts/Lat15-Terminus16.psf.gz"
 ENV = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
 
 
@@ -27,24 +23,8 @@ def check(path):
 def build_data(folder):
     """Generate the parts and assemble them into folder/elementy.dat, as the build does."""
     parts = os.path.join(folder, "parts")
-    os.makedirs(parts)
-    out = os.path.join(folder, "elementy.dat")
-    subprocess.run(["sh", ASSEMBLE, MAKE_DATA, CONSOLE_FONT, parts, out], check=True,
-                   capture_output=True, timeout=120)
-    return parts, out
-
-
-def reassemble(parts, out):
-    """Assemble edited parts again, the way the build does, without generating them."""
-    if os.path.exists(out):
-        os.remove(out)
-    part = lambda name: os.path.join(parts, name)
-    dat = ["dat", "-n0", "-s1"]
-    for args in ([*dat, "-bpp", "16", out, "-a", "-t", "BMP", part("sheet.bmp")],
-                 [*dat, out, "-a", "-t", "SAMP"] +
-                 [part(n + ".wav") for n in ("hit", "miss", "bonus", "level_done")],
-                 [*dat, out, "-a", "-t", "FONT", part("font.bmp")]):
-        subprocess.run(args, check=True, capture_output=True)
+    harness.make_parts(parts)
+    return parts, harness.assemble(os.path.join(folder, "elementy.dat"), parts=parts)
 
 
 class DataFile(unittest.TestCase):
@@ -107,7 +87,7 @@ class DataFile(unittest.TestCase):
                     sheet.data = bytearray(original)
                     edit(sheet)
                     sheet.save()
-                    reassemble(parts, out)
+                    harness.assemble(out, parts=parts)
                     code, report = check(out)
                     self.assertEqual(code, 1, report)
                     self.assertIn(reason, report)

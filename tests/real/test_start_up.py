@@ -12,16 +12,6 @@ import harness
 PARTS = harness.PARTS
 
 
-def assemble(folder, *objects):
-    """A data file made by the library's dat tool from (kind, file) pairs, in order."""
-    out = os.path.join(folder, "elementy.dat")
-    for kind, part in objects:
-        extra = ["-bpp", "16"] if kind == "BMP" else []
-        subprocess.run(["dat", "-n0", "-s1", *extra, out, "-a", "-t", kind, part], check=True,
-                       capture_output=True)
-    return out
-
-
 def game_parts():
     return [("BMP", os.path.join(PARTS, "sheet.bmp"))] + [
         ("SAMP", os.path.join(PARTS, n + ".wav")) for n in ("hit", "miss", "bonus", "level_done")
@@ -94,7 +84,7 @@ class StartUpFailures(unittest.TestCase):
                     with open(data, "wb") as f:
                         f.write(objects)
                 elif objects:
-                    assemble(self.folder, *objects)
+                    harness.assemble(data, *objects)
                 line = self.refused()
                 self.assertIn("elementy.dat", line)
                 self.assertIn(self.folder, line)
