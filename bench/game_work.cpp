@@ -1,6 +1,5 @@
 // The game's own work per event, timed: a hit's restore and present, a level's preparation at
 // route lengths 2, 44 and 88, and loading the data file.
-#include "data_contract.h"
 #include "globals.h"
 #include "routines.h"
 

@@ -3,6 +3,8 @@
 
 #include "globals.h"
 
+#include <string>
+
 // start_up.cpp
 int play_game();        // the whole run: start-up, title, levels; 0 when the player quits
 void init_game();       // library, window, bitmaps and the data file, or a clear exit
@@ -30,6 +32,16 @@ void begin_screen_draw();        // around every draw straight onto the window
 void end_screen_draw();          //
 void masked_to_screen(const region& picture, int x, int y); // a short effect on the window
 void clear_playfield(); // the playfield of buffer back to the bare board
+
+// data_file_walk.cpp
+// Why the data file at `path` must not reach the library's loader, in a player's words; empty
+// when its every count and size agrees with the bytes it holds and with what the game needs.
+std::string data_file_problem(const char* path);
+std::string data_kind_name(int type); // "a picture", "a sound"... for messages
+
+// loaded_data.cpp
+std::string loaded_data_problem(const DATAFILE* data); // why a loaded file cannot serve
+void use_window_pixel_layout(); // 16-bit pixels as the window has them, for windowless loads
 
 // level_loop.cpp
 int run_levels(); // the level loop and its game-over hand-overs; 0 on quit

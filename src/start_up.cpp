@@ -1,5 +1,4 @@
 // Start-up and shutdown: the library, the window, the bitmaps and the data file.
-#include "data_contract.h"
 #include "globals.h"
 #include "routines.h"
 

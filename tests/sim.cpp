@@ -1,8 +1,6 @@
 // The simulation harness's replacements for the library's waiting, sound and display calls.
 #include "sim.h"
 
-#include "data_contract.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // check-data: checks a data file against everything the game needs of it and prints a report.
 // usage: check-data FILE.dat   (exit status 0 when the file suits the game, 1 when it does not)
 //        check-data --layout  (the regions, places, zones and palette the game uses, as JSON)
-#include "data_contract.h"
 #include "globals.h"
+#include "routines.h"
 
 #include <cerrno>
 #include <cstdio>

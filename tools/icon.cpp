@@ -60,8 +60,7 @@ cairo_surface_t* draw_icon() {
 
 // Two characters name each colour of the XPM; none is a quote or a backslash.
 std::string colour_code(size_t n) {
-    static const char digits[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+#";
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+#";
     constexpr size_t base = sizeof digits - 1;
     return {digits[n / base % base], digits[n % base]};
 }
