@@ -354,9 +354,8 @@ std::string container_problem(cursor& c, uint32_t count, bool games_own, walk& w
     const std::string within =
         w.depth > 0 ? format(" of a data file nested %d deep", w.depth) : std::string();
     if (count > (c.end - c.at) / min_object_bytes) {
-        return "it claims " + grouped(count) + " objects" + within + ", its " +
-               grouped(c.end - c.at) + " bytes hold at most " +
-               grouped((c.end - c.at) / min_object_bytes);
+        return "it claims " + grouped(count) + " objects" + within + " in the " +
+               grouped(c.end - c.at) + " bytes that follow";
     }
     for (uint32_t i = 0; i < count; ++i) {
         const bool addressed = games_own && i < data_object_count;
