@@ -6,7 +6,7 @@ packages=(cmake make g++ pkg-config liballegro4-dev libcairo2-dev fonts-dejavu-c
           console-setup-linux)
 if [ "${1:-play}" = test ]; then
     packages+=(libgtest-dev libbenchmark-dev xvfb xdotool python3 sox desktop-file-utils appstream
-               man-db)
+               man-db dpkg-dev debhelper lintian)
 fi
 missing=()
 for p in "${packages[@]}"; do
