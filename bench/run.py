@@ -16,7 +16,7 @@ import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 BUILD = os.path.join(ROOT, "build-bench")
-STARTS = 9          # start-up: the median of this many runs of each program
+STARTS = 21         # start-up: the median of this many runs of each program, taken in turn
 WAITS = 3           # waiting CPU: the median of this many runs of 10 s
 PRESSES = 30        # press to screen: at least this many presses of each program
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -237,8 +237,12 @@ def main():
     rows = []
     display = harness.Display(24, extra=("-wr",))
     try:
-        bare_s = statistics.median(time_to_first_frame(BARE, display) for _ in range(STARTS))
-        game_s = statistics.median(time_to_first_frame(GAME, display) for _ in range(STARTS))
+        # Turn about, so that whatever else the machine does falls on both alike.
+        bare_starts, game_starts = [], []
+        for _ in range(STARTS):
+            bare_starts.append(time_to_first_frame(BARE, display))
+            game_starts.append(time_to_first_frame(GAME, display))
+        bare_s, game_s = statistics.median(bare_starts), statistics.median(game_starts)
         rows.append(("start-up to first frame", f"{game_s * 1000:.0f} ms",
                      f"{bare_s * 1000:.0f} ms", game_s / bare_s, "1.05"))
 

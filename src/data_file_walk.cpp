@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "routines.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -427,10 +428,20 @@ std::string read_whole(const char* path, std::vector<uint8_t>& bytes) {
     if (f == nullptr) {
         return "it is not a data file of the Allegro library";
     }
-    std::vector<uint8_t> block(1 << 16);
-    long got;
-    while ((got = pack_fread(block.data(), static_cast<long>(block.size()), f)) > 0) {
-        bytes.insert(bytes.end(), block.begin(), block.begin() + got);
+    // Room for what a file packed as a whole usually unpacks to, read straight into place:
+    // growing the vector step by step would copy the file over and over into fresh memory.
+    constexpr uint64_t usual_unpacked_ratio = 4;
+    constexpr size_t block = 1 << 16;
+    bytes.reserve(static_cast<size_t>(
+        std::min<uint64_t>(max_data_bytes + block, file_size_ex(path) * usual_unpacked_ratio)));
+    for (;;) {
+        const size_t have = bytes.size();
+        bytes.resize(have + block);
+        const long got = pack_fread(bytes.data() + have, static_cast<long>(block), f);
+        bytes.resize(have + static_cast<size_t>(std::max(got, 0L)));
+        if (got <= 0) {
+            break;
+        }
         if (bytes.size() > max_data_bytes) {
             pack_fclose(f);
             return "it is larger than " + grouped(max_data_bytes >> 20) + " MB";

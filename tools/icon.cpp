@@ -13,10 +13,18 @@ constexpr double pi = 3.14159265358979323846;
 constexpr int icon_size = 64;
 constexpr int opaque_from_alpha = 128; // the window icon's mask is one bit deep
 
-// The board, a short route and its two end markers.
-cairo_surface_t* draw_icon() {
+// The board, a short route and its two end markers; with `smooth` edges, or with none, which
+// leaves the picture a handful of colours.
+cairo_surface_t* draw_icon(bool smooth) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, icon_size, icon_size);
     cairo_t* cr = cairo_create(s);
+    if (!smooth) {
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_font_options_t* crisp = cairo_font_options_create();
+        cairo_font_options_set_antialias(crisp, CAIRO_ANTIALIAS_NONE);
+        cairo_set_font_options(cr, crisp);
+        cairo_font_options_destroy(crisp);
+    }
     const double r = 10;
     cairo_new_sub_path(cr);
     cairo_arc(cr, icon_size - r - 2, r + 2, r, -pi / 2, 0);
@@ -69,15 +77,18 @@ std::string colour_code(size_t n) {
 
 // The icon as PNG, for the desktop's icon theme.
 bool write_icon(const std::string& path) {
-    cairo_surface_t* s = draw_icon();
+    cairo_surface_t* s = draw_icon(true);
     const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
     return ok;
 }
 
-// The icon as an XPM held in a C++ array named `window_icon_xpm`, with a one-bit mask.
+// The icon as an XPM held in a C++ array named `window_icon_xpm`, with a one-bit mask. It is
+// drawn without smoothing: the library's X port asks the X server for every colour of the
+// icon one at a time while the window is made, and smooth edges would make that a hundred
+// and more round trips before the game's first frame.
 bool write_window_icon(const std::string& path) {
-    cairo_surface_t* s = draw_icon();
+    cairo_surface_t* s = draw_icon(false);
     const unsigned char* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
     std::map<uint32_t, std::string> codes; // 0xRRGGBB, or 0xFF000000 for transparent
