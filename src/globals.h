@@ -30,6 +30,18 @@ constexpr bool in_zone(const zone& z, int x, int y) {
     return x >= z.x1 && x <= z.x2 && y >= z.y1 && y <= z.y2;
 }
 
+// The zone one pixel inside another's rim.
+constexpr zone inside(const zone& z) {
+    return {z.x1 + 1, z.y1 + 1, z.x2 - 1, z.y2 - 1};
+}
+
+// The pixels two sheet regions have in common (an empty zone, x2 < x1, when none).
+constexpr zone overlap(const region& a, const region& b) {
+    return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y,
+            (a.x + a.w < b.x + b.w ? a.x + a.w : b.x + b.w) - 1,
+            (a.y + a.h < b.y + b.h ? a.y + a.h : b.y + b.h) - 1};
+}
+
 // ---------------------------------------------------------------------------------------------
 // Window
 // ---------------------------------------------------------------------------------------------
@@ -94,6 +106,12 @@ constexpr region game_over_banner{2, 240, 230, 40}; // masked, game-over heading
 constexpr region champion_panel{232, 132, 376, 76}; // opaque, game-over heading from level 20
 constexpr region end_buttons{233, 210, 130, 50};    // opaque, continue above quit
 
+// Two pairs of regions share pixels, which every picture leaves transparent, so that neither
+// shows a piece of the other: a column of the waypoint and the blink frame, two rows of the
+// banners.
+constexpr zone shared_marker_column = overlap(waypoint_marker, blink_marker); // 95, rows 0-27
+constexpr zone shared_banner_rows = overlap(miss_banner, level_banner);       // 168-169, 0-219
+
 // Markers are drawn this far left of and above their cell's centre.
 constexpr int end_marker_offset = 17;      // start and finish markers
 constexpr int waypoint_marker_offset = 15; // waypoints and both blink frames
@@ -106,19 +124,17 @@ constexpr int cell_size = 70;    // grid pitch; also the side of the square rest
 constexpr int grid_columns = 11; // cells per row
 constexpr int grid_rows = 8;     // rows of cells
 constexpr int cell_count = grid_columns * grid_rows; // cells 1 to 88; 0 names no cell
-constexpr int route_slots = 205; // room in `route`; at most cell_count are ever used
-constexpr int cell_x0 = 50;      // centre of column 0
-constexpr int cell_y0 = 60;      // centre of row 0
-constexpr int grid_left = 15;    // subtracted from x before dividing by cell_size
-constexpr int grid_top = 25;     // subtracted from y before dividing by cell_size
+constexpr int route_slots = cell_count; // a route holds a cell once at most, so 88 at most
+constexpr int cell_x0 = 50;             // centre of column 0 (fixed, not from cell_size)
+constexpr int cell_y0 = 60;             // centre of row 0 (likewise)
 
-constexpr zone status_bar{0, 0, screen_w - 1, 24}; // legend, level number, lives, maker tag
-constexpr zone board_frame{15, 25, 785, 585};      // one-pixel outline in color_frame
-constexpr zone board_interior{16, 26, 784, 584};   // inside the frame, color_board
-constexpr zone playfield{17, 27, 783, 583};        // wiped before every new route
-constexpr spot board_fill_seed{50, 50};            // any point of the interior
-constexpr zone grid_zone{16, 26, 784, 574};        // where the pointer names a cell
-constexpr zone click_zone{21, 31, 779, 579};       // where a press can count at all
+constexpr zone board_frame{15, 25, 785, 585}; // one-pixel outline in color_frame
+constexpr zone playfield{17, 27, 783, 583};   // wiped before every new route
+constexpr spot board_fill_seed{50, 50};       // any point of the interior
+constexpr zone grid_zone{16, 26, 784, 574};   // where the pointer names a cell
+constexpr zone click_zone{21, 31, 779, 579};  // where a press can count at all
+constexpr int grid_left = board_frame.x1;     // columns are counted from the frame's left
+constexpr int grid_top = board_frame.y1;      // ... and rows from its top
 
 // Status bar
 constexpr const char* legend_text =
@@ -148,7 +164,9 @@ constexpr int level_done_pause_ms = 500;  // route shown complete before the ban
 constexpr int level_banner_ms = 1500;     // banner shown
 constexpr int level_clear_pause_ms = 500; // cleared board shown before the next route
 constexpr int hit_present_rows = 580;     // rows 0 to 579 presented after a hit
-constexpr int level_present_top = 25;     // rows 25 to 599 presented after a completed route
+// After a completed route, everything from the board frame down is presented: the status bar
+// keeps the old level number until the next route.
+constexpr int level_present_top = board_frame.y1;
 constexpr spot miss_banner_at{290, 290};
 constexpr spot level_banner_at{290, 220};
 
@@ -158,17 +176,16 @@ constexpr spot level_banner_at{290, 220};
 
 constexpr spot title_panel_at{230, 180};
 constexpr const char* credit_text = "Klikaj znaczniki po kolei, od S do F";
-constexpr spot credit_at{254, 342};        // centred under the panel, above the button
-constexpr int title_pause_ms = 1500;       // title shown before the button appears
-constexpr int title_poll_ms = 50;          // one pass of the Start-button loop
-constexpr int title_leave_ms = 50;         // pause after the Start click
-constexpr spot title_pointer_at{500, 400}; // pointer placed right of the button
-constexpr zone start_outer_frame{368, 398, 440, 421};
-constexpr zone start_inner_frame{370, 400, 438, 419};
+constexpr spot credit_at{254, 342};                   // centred under the panel, above the button
+constexpr int title_pause_ms = 1500;                  // title shown before the button appears
+constexpr int title_poll_ms = 50;                     // one pass of the Start-button loop
+constexpr int title_leave_ms = 50;                    // pause after the Start click
+constexpr spot title_pointer_at{500, 400};            // pointer placed right of the button
+constexpr zone start_outer_frame{368, 398, 440, 421}; // drawn; leaving it puts Start to rest
+constexpr zone start_inner_frame{370, 400, 438, 419}; // drawn: at rest or lit
 constexpr const char* start_label = "start";
 constexpr spot start_label_at{385, 403};
-constexpr zone start_hover_zone{369, 399, 439, 420}; // lights the button; the only click place
-constexpr zone start_box_zone{368, 398, 440, 421};   // leaving it puts the button to rest
+constexpr zone start_hover_zone = inside(start_outer_frame); // lights Start; the only click place
 
 // ---------------------------------------------------------------------------------------------
 // Game-over screen
@@ -180,12 +197,14 @@ constexpr spot champion_panel_at{210, 220};
 constexpr const char* game_over_format = "Gra zakonczona na poziomie %d ";
 constexpr spot game_over_message_at{286, 320};
 constexpr spot end_buttons_at{330, 350};
-constexpr zone continue_cover{330, 350, 455, 373};      // hides continue while lives remain
-constexpr zone continue_zone{331, 351, 454, 371};       // lights and clicks continue
-constexpr zone quit_zone{331, 378, 454, 403};           // lights and clicks quit
-constexpr zone continue_outer_zone{330, 350, 455, 372}; // the quit light goes out here
-constexpr zone quit_outer_zone{330, 377, 455, 404};     // the quit light stays here
-constexpr spot continue_seed{330, 360};                 // flood-fill seeds of the two buttons
+constexpr zone continue_outer_zone{330, 350, 455, 372};     // the quit light goes out here
+constexpr zone quit_outer_zone{330, 377, 455, 404};         // the quit light stays here
+constexpr zone continue_zone = inside(continue_outer_zone); // lights and clicks continue
+constexpr zone quit_zone = inside(quit_outer_zone);         // lights and clicks quit
+// Hides continue while lives remain: its outer zone and the row below it.
+constexpr zone continue_cover{continue_outer_zone.x1, continue_outer_zone.y1,
+                              continue_outer_zone.x2, continue_outer_zone.y2 + 1};
+constexpr spot continue_seed{330, 360}; // flood-fill seeds of the two buttons
 constexpr spot quit_seed{330, 380};
 constexpr int game_over_poll_ms = 11; // one pass of the button loop
 constexpr int quit_delay_ms = 11;     // pause before the program ends
@@ -194,19 +213,27 @@ constexpr int quit_delay_ms = 11;     // pause before the program ends
 // Shared game state
 // ---------------------------------------------------------------------------------------------
 
-extern int lives; // lives left, 0 or more in play; main 3, level loop +1/-1, game over clamps
-extern int level; // current level from 1; main sets 1, level loop +1 per completed route
-extern int route_length;       // cells in the current route, 2 to cell_count; main 2, level loop +1
-extern int route[route_slots]; // cell numbers of the route in click order; prepare_level
+// Lives left, 0 or more in play (below 0 only between a miss and the game-over screen's clamp);
+// play_game sets 3, the level loop adds a bonus life and takes one per miss.
+extern int lives;
+// The current level, from 1; play_game sets 1, the level loop adds 1 per completed route.
+extern int level;
+// Cells in the current route, 2 to cell_count; play_game sets 2, the level loop adds 1 per
+// completed route up to cell_count.
+extern int route_length;
+// The route's cells in click order, slots 0 to route_length - 1; prepare_level deals them.
+extern int route[route_slots];
 extern int cell_x[cell_count + 1]; // centre x of cells 1 to 88 (slot 0 unused); set_up_board
 extern int cell_y[cell_count + 1]; // centre y of cells 1 to 88 (slot 0 unused); set_up_board
 extern int pointer_x;              // pointer x in window pixels at the last poll; poll_pointer only
 extern int pointer_y;              // pointer y in window pixels at the last poll; poll_pointer only
 extern int pointer_buttons; // mouse button bits at the last poll, 1 = left alone; poll_pointer
-extern int hovered_cell;    // cell 1 to 88 under the pointer at the last poll in the grid, else 0
+// The cell (1 to 88) under the pointer at the last poll that found it in grid_zone: it keeps
+// that value while the pointer is elsewhere, and is 0 until the pointer first enters the grid.
+extern int hovered_cell;
 extern std::atomic<int> close_requested; // 1 once the close button was pressed; on_close_button
 extern DATAFILE* game_data;              // the loaded data file; init_game
-extern BITMAP* buffer;         // 800 x 600 off-screen picture where all drawing is composed
+extern BITMAP* buffer;         // 800 x 600 picture where all drawing is composed; init_game
 extern BITMAP* route_snapshot; // buffer with the route's lines and no markers; draw_route
 extern BITMAP* sprites;        // the sprite sheet, object 0 of game_data; init_game
 extern FONT* hud_font;         // font of every text but the maker tag, object 5; init_game

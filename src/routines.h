@@ -1,4 +1,5 @@
-// The game's routines that more than one file calls, grouped by the file that holds them.
+// The game's routines that are called outside the file that holds them (by the game, its tools
+// or its tests), grouped by that file.
 #pragma once
 
 #include "globals.h"
@@ -9,7 +10,6 @@
 int play_game();        // the whole run: start-up, title, levels; 0 when the player quits
 void init_game();       // library, window, bitmaps and the data file, or a clear exit
 void on_close_button(); // the window's close button: only raises close_requested
-[[noreturn]] void fail_start_up(const char* format, ...); // one line on stderr and a window, exit 1
 
 // board.cpp
 void set_up_board();      // the empty board, legend and maker tag in buffer; the cell tables

@@ -1,4 +1,5 @@
-// Start-up and shutdown: the library, the window, the bitmaps and the data file.
+// Start-up (the library, the window, the bitmaps and the data file) and the ways the game ends
+// other than the quit button: a start-up failure, a signal, a display that goes away.
 #include "globals.h"
 #include "routines.h"
 
@@ -30,6 +31,22 @@ namespace {
 
 bool library_started = false; // a start-up failure can then be shown in a window too
 std::thread::id game_thread;  // the thread that runs every screen of the game
+
+// Every start-up failure ends here: one line on stderr, the same in a message box where the
+// library can show one, and exit status 1.
+[[noreturn]] void fail_start_up(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::fprintf(stderr, "trasa: %s\n", text);
+    if (library_started) {
+        set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+        allegro_message("Trasa cannot start:\n%s\n", text);
+    }
+    std::exit(EXIT_FAILURE);
+}
 
 // The folder the data file is looked for in, for messages.
 std::string working_directory() {
@@ -135,7 +152,8 @@ int play_game() {
 // Everything the game draws with or plays from exists once this returns.
 void init_game() {
     if (start_library() != 0) {
-        fail_start_up("cannot start the Allegro library (is there a display?): %s", allegro_error);
+        fail_start_up("cannot start the Allegro library (is there a display?)%s%s",
+                      allegro_error[0] != '\0' ? ": " : "", allegro_error);
     }
     library_started = true;
     set_window_title(window_title);
@@ -175,20 +193,4 @@ void init_game() {
 // Called by the library's window handling, perhaps on its own thread: touch nothing else.
 void on_close_button() {
     close_requested = 1;
-}
-
-// Every start-up failure ends here: one line on stderr, the same in a message box where the
-// library can show one, and exit status 1.
-void fail_start_up(const char* format, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    std::fprintf(stderr, "trasa: %s\n", text);
-    if (library_started) {
-        set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-        allegro_message("Trasa cannot start:\n%s\n", text);
-    }
-    std::exit(EXIT_FAILURE);
 }

@@ -48,7 +48,7 @@ void title_screen() {
             }
             hover = 1;
         }
-        if (!in_zone(start_box_zone, pointer_x, pointer_y)) {
+        if (!in_zone(start_outer_frame, pointer_x, pointer_y)) {
             draw_start_inner_frame(color_board);
             hover = 0;
         }

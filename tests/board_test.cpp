@@ -166,6 +166,7 @@ zone text_box(spot at, const char* text, FONT* f) {
 }
 
 TEST(board, picture_after_set_up) {
+    const zone board_interior{16, 26, 784, 584}; // inside the frame, as the design gives it
     sim::reset();
     set_up_board();
     const zone legend = text_box(legend_at, legend_text, hud_font);

@@ -79,18 +79,25 @@ void check_masked_regions(BITMAP* sheet) {
 // The pixels two regions share must be transparent, or one picture shows a piece of the other.
 void check_shared_pixels(BITMAP* sheet) {
     std::printf("shared pixels\n");
-    int opaque = 0;
-    for (int y = 0; y < blink_marker.h; ++y) {
-        opaque += getpixel(sheet, blink_marker.x, y) != color_mask;
-    }
-    report(opaque == 0, format("column 95, rows 0-27 (waypoint and blink): %d opaque", opaque));
-    opaque = 0;
-    for (int y = level_banner.y; y < miss_banner.y + miss_banner.h; ++y) {
-        for (int x = 0; x < level_banner.w; ++x) {
-            opaque += getpixel(sheet, x, y) != color_mask;
+    const struct {
+        const char* name;
+        zone strip;
+    } strips[] = {{"waypoint and blink", shared_marker_column},
+                  {"both banners", shared_banner_rows}};
+    for (const auto& s : strips) {
+        int opaque = 0;
+        for (int y = s.strip.y1; y <= s.strip.y2; ++y) {
+            for (int x = s.strip.x1; x <= s.strip.x2; ++x) {
+                opaque += getpixel(sheet, x, y) != color_mask;
+            }
         }
+        const std::string where =
+            s.strip.x1 == s.strip.x2
+                ? format("column %d, rows %d-%d", s.strip.x1, s.strip.y1, s.strip.y2)
+                : format("rows %d-%d, columns %d-%d", s.strip.y1, s.strip.y2, s.strip.x1,
+                         s.strip.x2);
+        report(opaque == 0, format("%s (%s): %d opaque", where.c_str(), s.name, opaque));
     }
-    report(opaque == 0, format("rows 168-169, columns 0-219 (both banners): %d opaque", opaque));
 }
 
 // Light each end button as the game does and see where the fill goes.
@@ -101,7 +108,11 @@ void check_button_fills(BITMAP* sheet) {
         const char* name;
         spot seed;
         int first_row, last_row; // of the image, where this button's fill may go
-    } buttons[] = {{"continue", continue_seed, 0, 23}, {"quit", quit_seed, 24, 49}};
+    } buttons[] = {
+        // Continue is the part the game covers while lives remain; quit is the rest below it.
+        {"continue", continue_seed, continue_cover.y1 - end_buttons_at.y,
+         continue_cover.y2 - end_buttons_at.y},
+        {"quit", quit_seed, continue_cover.y2 + 1 - end_buttons_at.y, end_buttons.h - 1}};
     for (const auto& b : buttons) {
         clear_to_color(view, color_board);
         blit(sheet, view, end_buttons.x, end_buttons.y, end_buttons_at.x, end_buttons_at.y,

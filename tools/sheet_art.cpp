@@ -1,5 +1,6 @@
 // The sprite sheet: every picture of the game drawn with cairo and fitted to the 16-bit palette.
 #include "data_tools.h"
+#include "globals.h"
 
 #include <cairo.h>
 
@@ -8,15 +9,13 @@
 
 namespace {
 
-constexpr int sheet_w = 608;
-constexpr int sheet_h = 280;
 constexpr double pi = 3.14159265358979323846;
 
 // Pixel values the game gives a meaning to; a marker pixel must be none of them.
-constexpr unsigned board565 = 0x0104;
-constexpr unsigned backdrop565 = 0x0228;
-constexpr unsigned mask565 = 0xF81F;
-constexpr unsigned black565 = 0x0000;
+constexpr unsigned board565 = color_board;
+constexpr unsigned backdrop565 = color_backdrop;
+constexpr unsigned mask565 = color_mask;
+constexpr unsigned black565 = color_black;
 
 // A coverage below this share of full is left transparent in masked pictures.
 constexpr int opaque_from_alpha = 56;
@@ -45,13 +44,37 @@ rgb from565(unsigned v) {
     return {((v >> 11) & 31) / 31.0, ((v >> 5) & 63) / 63.0, (v & 31) / 31.0};
 }
 
-// Where a region of the sheet is.
-struct place {
-    int x, y, w, h;
-};
+// Where a picture is drawn on the sheet: its region, or the part of it that no other region
+// shares.
+using place = region;
 
-// Draw into a fresh surface the size of the region; `ground` is filled first unless null.
-cairo_surface_t* paint(const place& where, const rgb* ground,
+// The part of a region left once the strips it shares with another region are taken off, so
+// that they stay transparent. Each strip runs along one edge of the regions that share it: the
+// whole rows (or columns) it touches are left out.
+place unshared(const region& r) {
+    place p = r;
+    for (const zone& strip : {shared_marker_column, shared_banner_rows}) {
+        const zone common =
+            overlap(p, {strip.x1, strip.y1, strip.x2 - strip.x1 + 1, strip.y2 - strip.y1 + 1});
+        if (common.x2 < common.x1 || common.y2 < common.y1) {
+            continue;
+        }
+        if (strip.x2 - strip.x1 > strip.y2 - strip.y1) { // a strip of rows
+            const int rows = common.y2 - common.y1 + 1;
+            p.y += common.y1 == p.y ? rows : 0;
+            p.h -= rows;
+        } else { // a strip of columns
+            const int columns = common.x2 - common.x1 + 1;
+            p.x += common.x1 == p.x ? columns : 0;
+            p.w -= columns;
+        }
+    }
+    return p;
+}
+
+// Draw a region's picture into a fresh surface the size of `where`, the part of the region it
+// fills, in the region's own coordinates; `ground` is filled first unless null.
+cairo_surface_t* paint(const region& r, const place& where, const rgb* ground,
                        const std::function<void(cairo_t*)>& draw) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, where.w, where.h);
     cairo_t* cr = cairo_create(s);
@@ -59,6 +82,7 @@ cairo_surface_t* paint(const place& where, const rgb* ground,
         cairo_set_source_rgb(cr, ground->r, ground->g, ground->b);
         cairo_paint(cr);
     }
+    cairo_translate(cr, r.x - where.x, r.y - where.y);
     draw(cr);
     cairo_destroy(cr);
     cairo_surface_flush(s);
@@ -340,54 +364,49 @@ void draw_end_buttons(cairo_t* cr) {
 // Every region drawn in its place; everything else stays the mask colour.
 picture draw_sheet() {
     picture sheet;
-    sheet.w = sheet_w;
-    sheet.h = sheet_h;
-    sheet.rgb.resize(static_cast<size_t>(sheet_w) * sheet_h * 3);
-    for (int y = 0; y < sheet_h; ++y) {
-        for (int x = 0; x < sheet_w; ++x) {
+    sheet.w = sheet_min_w;
+    sheet.h = sheet_min_h;
+    sheet.rgb.resize(static_cast<size_t>(sheet.w) * sheet.h * 3);
+    for (int y = 0; y < sheet.h; ++y) {
+        for (int x = 0; x < sheet.w; ++x) {
             put565(sheet, x, y, mask565);
         }
     }
     const rgb board = from565(board565);
     const rgb black{0, 0, 0};
     struct masked_picture {
-        place where;
+        region where;
         unsigned under;
         std::function<void(cairo_t*)> draw;
     };
-    // Column 95 (rows 0 to 27) belongs to the waypoint and the blink frame alike, and rows 168
-    // and 169 to both banners: every picture leaves its shared edge transparent.
+    // Each picture is drawn over the colour the game shows it on; the banners' plates are 28
+    // rows high, the level banner's two rows below its shared top.
     const masked_picture masked[] = {
-        {{0, 0, 33, 33}, board565, draw_start},
-        {{33, 0, 33, 33}, board565, draw_finish},
-        {{66, 0, 29, 30}, board565, draw_waypoint},
-        {{96, 0, 27, 28},
-         board565,
+        {start_marker, board565, draw_start},
+        {finish_marker, board565, draw_finish},
+        {waypoint_marker, board565, draw_waypoint},
+        {blink_marker, board565, draw_blink},
+        {life_icon, backdrop565, draw_heart},
+        {miss_banner, board565,
          [](cairo_t* cr) {
-             cairo_translate(cr, -1, 0);
-             draw_blink(cr);
+             draw_banner(cr, miss_banner.w, 0, 28, rgb{0.42, 0.06, 0.05}, finish_red, "Pomylka!");
          }},
-        {{95, 33, 16, 14}, backdrop565, draw_heart},
-        {{0, 140, 230, 28},
-         board565,
+        {level_banner, board565,
          [](cairo_t* cr) {
-             draw_banner(cr, 230, 0, 28, rgb{0.42, 0.06, 0.05}, finish_red, "Pomylka!");
+             draw_banner(cr, level_banner.w, 2, 28, rgb{0.05, 0.32, 0.16}, start_green,
+                         "Poziom zaliczony!");
          }},
-        {{0, 170, 220, 28},
-         board565,
-         [](cairo_t* cr) {
-             draw_banner(cr, 220, 0, 28, rgb{0.05, 0.32, 0.16}, start_green, "Poziom zaliczony!");
-         }},
-        {{2, 240, 230, 40}, board565, draw_game_over},
+        {game_over_banner, board565, draw_game_over},
     };
     for (const masked_picture& m : masked) {
-        place_on_sheet(sheet, m.where, paint(m.where, nullptr, m.draw), true, m.under);
+        const place part = unshared(m.where);
+        place_on_sheet(sheet, part, paint(m.where, part, nullptr, m.draw), true, m.under);
     }
-    const place title{235, 0, 335, 120};
-    place_on_sheet(sheet, title, paint(title, &black, draw_title), false, black565);
-    const place champion{232, 132, 376, 76};
-    place_on_sheet(sheet, champion, paint(champion, &board, draw_champion), false, board565);
-    const place buttons{233, 210, 130, 50};
-    place_on_sheet(sheet, buttons, paint(buttons, &board, draw_end_buttons), false, board565);
+    place_on_sheet(sheet, title_panel, paint(title_panel, title_panel, &black, draw_title), false,
+                   black565);
+    place_on_sheet(sheet, champion_panel,
+                   paint(champion_panel, champion_panel, &board, draw_champion), false, board565);
+    place_on_sheet(sheet, end_buttons, paint(end_buttons, end_buttons, &board, draw_end_buttons),
+                   false, board565);
     return sheet;
 }

@@ -1,23 +1,31 @@
 // A picture of the sprite sheet with every region outlined and named, for people making skins.
 #include "data_tools.h"
+#include "globals.h"
 
 #include <cairo.h>
+
+#include <cstdio>
 
 namespace {
 
 struct named_region {
     const char* name;
-    int x, y, w, h;
+    region where;
 };
 
 // The regions the game cuts from the sheet.
 const named_region regions[] = {
-    {"start_marker", 0, 0, 33, 33},        {"finish_marker", 33, 0, 33, 33},
-    {"waypoint_marker", 66, 0, 30, 30},    {"blink_marker", 95, 0, 28, 28},
-    {"life_icon", 95, 33, 16, 14},         {"title_panel", 235, 0, 335, 120},
-    {"miss_banner", 0, 140, 230, 30},      {"level_banner", 0, 168, 220, 30},
-    {"game_over_banner", 2, 240, 230, 40}, {"champion_panel", 232, 132, 376, 76},
-    {"end_buttons", 233, 210, 130, 50},
+    {"start_marker", start_marker},
+    {"finish_marker", finish_marker},
+    {"waypoint_marker", waypoint_marker},
+    {"blink_marker", blink_marker},
+    {"life_icon", life_icon},
+    {"title_panel", title_panel},
+    {"miss_banner", miss_banner},
+    {"level_banner", level_banner},
+    {"game_over_banner", game_over_banner},
+    {"champion_panel", champion_panel},
+    {"end_buttons", end_buttons},
 };
 
 constexpr int scale = 2;
@@ -52,7 +60,8 @@ bool write_sheet_map(const std::string& path, const picture& sheet) {
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, 11);
     int narrow = 0;
-    for (const named_region& r : regions) {
+    for (const named_region& named : regions) {
+        const region& r = named.where;
         cairo_rectangle(cr, r.x * scale + 0.5, r.y * scale + 0.5, r.w * scale - 1, r.h * scale - 1);
         cairo_set_source_rgb(cr, 1, 1, 0);
         cairo_set_line_width(cr, 1);
@@ -68,18 +77,22 @@ bool write_sheet_map(const std::string& path, const picture& sheet) {
             cairo_stroke(cr);
         }
         cairo_move_to(cr, tx, ty);
-        cairo_text_path(cr, r.name);
+        cairo_text_path(cr, named.name);
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
         cairo_move_to(cr, tx, ty);
         cairo_set_source_rgb(cr, 1, 1, 0.4);
-        cairo_show_text(cr, r.name);
+        cairo_show_text(cr, named.name);
     }
     cairo_move_to(cr, 6, h - 8);
     cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
-    cairo_show_text(cr, "Magenta (255, 0, 255) is transparent in masked pictures. Sheet 608 x 280, "
-                        "shown twice its size.");
+    char legend[160];
+    std::snprintf(legend, sizeof legend,
+                  "Magenta (255, 0, 255) is transparent in masked pictures. Sheet %d x %d, shown "
+                  "twice its size.",
+                  sheet_min_w, sheet_min_h);
+    cairo_show_text(cr, legend);
     cairo_destroy(cr);
     cairo_surface_destroy(pixels);
     const bool ok = cairo_surface_write_to_png(out, path.c_str()) == CAIRO_STATUS_SUCCESS;

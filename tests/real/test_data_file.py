@@ -48,25 +48,39 @@ class DataFile(unittest.TestCase):
             shutil.rmtree(two)
 
     def test_broken_files_are_refused_for_the_right_reason(self):
-        board = harness.rgb565(0x0104)
+        board = harness.colour("color_board")
         white = (255, 255, 255)
+        mask = harness.rgb565(harness.PALETTE["color_mask"])
+        regions, places = harness.REGIONS, harness.PLACES
 
         def marker_like_the_board(sheet):
-            for y in range(0, 33):
-                for x in range(0, 33):
-                    if sheet.get(x, y) != (255, 0, 255):
+            x0, y0, w, h = regions["start_marker"]
+            for y in range(y0, y0 + h):
+                for x in range(x0, x0 + w):
+                    if sheet.get(x, y) != mask:
                         sheet.set(x, y, board)
 
+        # The buttons image's own coordinates of a place on the screen.
+        def on_buttons_image(screen_x, screen_y):
+            bx, by, _, _ = regions["end_buttons"]
+            at_x, at_y = places["end_buttons_at"]
+            return bx + screen_x - at_x, by + screen_y - at_y
+
         def continue_seed_not_black(sheet):
-            sheet.set(233, 220, white)
+            sheet.set(*on_buttons_image(*places["continue_seed"]), white)
 
         def quit_fill_leaks(sheet):
-            for x in range(233, 233 + 126):  # the border between the two buttons, gone
-                for y in (233, 234, 235, 236):
-                    sheet.set(x, y, (0, 0, 0))
+            # The border between the two buttons, gone: the rows below continue's outer zone
+            # and above quit's, across the buttons.
+            x1, quit_top, x2, _ = harness.ZONES["quit_outer_zone"]
+            continue_bottom = harness.ZONES["continue_outer_zone"][3]
+            for screen_y in range(continue_bottom + 1, quit_top):
+                for screen_x in range(x1, x2 + 1):
+                    sheet.set(*on_buttons_image(screen_x, screen_y), (0, 0, 0))
 
         def opaque_shared_column(sheet):
-            sheet.set(95, 5, white)
+            x, y, _, _ = regions["blink_marker"]  # its first column is the waypoint's last
+            sheet.set(x, y + 5, white)
 
         cases = [
             ("a marker painted in the board colour", marker_like_the_board,
