@@ -8,15 +8,15 @@
 // The frame is the board's colour rather than black: a new window is black before anything is
 // drawn, and the benchmark must see the frame itself arrive, as it sees the game's title.
 // usage: bare_window [SECONDS]
-#include <allegro.h>
+#include "globals.h"
 
 #include <cstdlib>
 
 namespace {
 
-constexpr int frame_color = 0x0104; // the board's colour
-constexpr int press_color = 0xFFFF;
-constexpr int press_half = 16; // the rectangle reaches this far around the press
+constexpr int frame_color = color_board;
+constexpr int press_color = color_level; // white
+constexpr int press_half = 16;           // the rectangle reaches this far around the press
 
 // The rectangle around (x, y), in the given colour, straight onto the window.
 void show_press(int x, int y, int color) {
@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     install_mouse();
     install_keyboard();
     install_timer();
-    set_color_depth(16);
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 800, 600, 0, 0) != 0) {
+    set_color_depth(screen_depth);
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, screen_w, screen_h, 0, 0) != 0) {
         return 1;
     }
     if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "") != 0) {
@@ -43,9 +43,9 @@ int main(int argc, char** argv) {
     }
     enable_hardware_cursor(); // the system's pointer, as the game shows it
     show_mouse(screen);
-    BITMAP* frame = create_bitmap(800, 600);
+    BITMAP* frame = create_bitmap(screen_w, screen_h);
     clear_to_color(frame, frame_color);
-    blit(frame, screen, 0, 0, 0, 0, 800, 600);
+    blit(frame, screen, 0, 0, 0, 0, screen_w, screen_h);
     int shown_x = -1, shown_y = -1;
     for (long passes = 0; passes < seconds * 1000L && !key[KEY_ESC]; ++passes) {
         const int x = mouse_x, y = mouse_y, b = mouse_b;

@@ -119,8 +119,9 @@ def stop(process):
 
 def time_to_first_frame(program, display):
     """Exec to the first frame on the screen: the title's panel, or the floor's frame, both in
-    the board's colour where this pixel is."""
-    frame = Frame(display, 240, 250)
+    the board's colour where this pixel is, inside the panel's border."""
+    x, y = harness.PLACES["title_panel_at"]
+    frame = Frame(display, x + 10, y + 70)
     began = time.perf_counter()
     process = start(program, display)
     while not harness.close_colour(frame.rgb(), BOARD, 4):

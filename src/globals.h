@@ -141,12 +141,16 @@ constexpr const char* legend_text =
     "Esc=Wyjscie   S=Start   F=Finisz       Poziom:        Zycia:     ";
 constexpr spot legend_at{19, 6}; // text; its shadow one pixel right and down
 constexpr const char* maker_tag_text = "Trasa - wersja 1.0";
-constexpr spot maker_tag_at{632, 8};           // built-in 8 x 8 font, shadowed likewise
-constexpr spot level_number_at{390, 6};        // two character cells, opaque background
-constexpr int widest_padded_level = 9;         // levels up to this get a leading blank
-constexpr spot life_icons_at{502, 7};          // first icon; the rest follow to the right
-constexpr int life_icon_pitch = 16;            // neighbouring icons touch
-constexpr zone lost_life_box{502, 7, 518, 21}; // erased for icon 0; shifted by the pitch
+constexpr spot maker_tag_at{632, 8};    // built-in 8 x 8 font, shadowed likewise
+constexpr int hud_char_width = 8;       // every place after the legend assumes the font advances so
+constexpr spot level_number_at{390, 6}; // two character cells, opaque background
+constexpr int widest_padded_level = 9;  // levels up to this get a leading blank
+constexpr spot life_icons_at{502, 7};   // first icon; the rest follow to the right
+constexpr int life_icon_pitch = 16;     // neighbouring icons touch
+// Erased when icon 0 is lost (shifted by the pitch for the others): the icon and one pixel more
+// to its right and below.
+constexpr zone lost_life_box{life_icons_at.x, life_icons_at.y, life_icons_at.x + life_icon.w,
+                             life_icons_at.y + life_icon.h};
 
 // ---------------------------------------------------------------------------------------------
 // Level loop

@@ -12,8 +12,11 @@
 
 namespace {
 
-constexpr int trace_pass = trace_poll_ms; // the rest that ends each tracing pass
-constexpr int game_over_pass = game_over_poll_ms;
+// The design's timings, as the player meets them, in milliseconds.
+const std::vector<int> blinking(10, 150); // five blinks of two frames
+constexpr int banner_after_a_miss = 1500;
+constexpr int wait_before_a_route = 200;
+constexpr int game_over_pass = 11;
 
 // Where the player can aim, found in buffer once a route is drawn.
 enum class target { board, line, start, waypoint, finish };
@@ -135,7 +138,7 @@ TEST(presses, are_judged_by_the_pixel_and_the_cell) {
         size_t step = 0;
         int passes = 0;
         sim::run(run_levels, [&](int ms) {
-            if (ms != trace_pass) {
+            if (ms != trace_poll_ms) {
                 if (ms == miss_blink_frame_ms) {
                     throw sim::stop{}; // a miss: see where it left things
                 }
@@ -196,10 +199,9 @@ TEST(sequences, miss_blinks_then_shows_the_banner_then_deals_again) {
     int blink_frames = 0;
     int expected_cell = 0;
     sim::run(run_levels, [&](int ms) {
-        if (ms == trace_pass && !pressed) {
-            const spot s = aim(target::finish);
+        if (ms == trace_poll_ms && !pressed) {
             expected_cell = route[0];
-            sim::mouse(s.x, s.y, 1);
+            sim::press_finish_marker();
             pressed = true;
         } else if (ms == miss_blink_frame_ms) {
             ++blink_frames;
@@ -218,9 +220,9 @@ TEST(sequences, miss_blinks_then_shows_the_banner_then_deals_again) {
     });
     ASSERT_EQ(sim::sounds.size(), 1u);
     EXPECT_EQ(sim::sounds[0].object, sound_miss);
-    std::vector<int> expected(2 * miss_blinks, miss_blink_frame_ms);
-    expected.push_back(miss_banner_ms);
-    expected.push_back(route_draw_delay_ms);
+    std::vector<int> expected = blinking;
+    expected.push_back(banner_after_a_miss);
+    expected.push_back(wait_before_a_route);
     EXPECT_EQ(rests_from(sim::sounds[0].at_ms, expected.size()), expected);
     EXPECT_EQ(lives, 2);
     EXPECT_EQ(level, 2);
@@ -232,7 +234,7 @@ TEST(sequences, completed_route_banner_clear_and_a_longer_route) {
     int hits_aimed = 0;
     long banner_from = -1;
     sim::run(run_levels, [&](int ms) {
-        if (ms == trace_pass) {
+        if (ms == trace_poll_ms) {
             const spot s = aim(hits_aimed == 0 ? target::start : target::finish);
             sim::mouse(s.x, s.y, 1);
             ++hits_aimed;
@@ -254,8 +256,8 @@ TEST(sequences, completed_route_banner_clear_and_a_longer_route) {
     });
     ASSERT_EQ(sim::sound_objects(), (std::vector<int>{sound_hit, sound_hit, sound_level_done}));
     EXPECT_EQ(sim::sounds[1].at_ms, sim::sounds[2].at_ms) << "last hit and fanfare together";
-    const std::vector<int> expected{level_done_pause_ms, level_banner_ms, level_clear_pause_ms,
-                                    route_draw_delay_ms};
+    // The route shown complete, the banner, the cleared board, the next route's wait.
+    const std::vector<int> expected{500, 1500, 500, wait_before_a_route};
     EXPECT_EQ(rests_from(sim::sounds[2].at_ms, expected.size()), expected);
     EXPECT_EQ(level, 2);
     EXPECT_EQ(route_length, 3);
@@ -263,10 +265,10 @@ TEST(sequences, completed_route_banner_clear_and_a_longer_route) {
     ASSERT_GE(sim::presents.size(), 4u);
     EXPECT_EQ(sim::presents[0].top, 0);
     EXPECT_EQ(sim::presents[0].rows, screen_h);
-    EXPECT_EQ(sim::presents[1].rows, hit_present_rows);
-    EXPECT_EQ(sim::presents[2].rows, hit_present_rows);
-    EXPECT_EQ(sim::presents[3].top, level_present_top);
-    EXPECT_EQ(sim::presents[3].rows, screen_h - level_present_top);
+    EXPECT_EQ(sim::presents[1].rows, 580);
+    EXPECT_EQ(sim::presents[2].rows, 580);
+    EXPECT_EQ(sim::presents[3].top, 25) << "not the status bar";
+    EXPECT_EQ(sim::presents[3].rows, 575);
 }
 
 // Plays every route perfectly; `at_top` runs at each set-up, before the route is drawn.
@@ -301,20 +303,19 @@ TEST(levels, routes_stop_growing_at_the_whole_board) {
     std::set<int> lengths;
     play_perfectly(90, [&] {
         lengths.insert(route_length);
-        ASSERT_LE(route_length, cell_count);
-        if (level >= cell_count) {
-            ASSERT_EQ(route_length, cell_count);
+        ASSERT_LE(route_length, 88);
+        if (level >= 88) {
+            ASSERT_EQ(route_length, 88) << "every cell of the board";
         }
     });
     EXPECT_EQ(level, 91);
-    EXPECT_EQ(*lengths.rbegin(), cell_count);
+    EXPECT_EQ(*lengths.rbegin(), 88);
 }
 
 // A miss: the first pass presses a marker that is not the expected one.
 void miss_once(int ms, bool& done) {
-    if (ms == trace_pass && !done) {
-        const spot s = aim(target::finish);
-        sim::mouse(s.x, s.y, 1);
+    if (ms == trace_poll_ms && !done) {
+        sim::press_finish_marker();
         done = true;
     } else if (ms == miss_banner_ms) {
         sim::mouse(0, 0, 0);
@@ -356,13 +357,13 @@ TEST(lives, a_miss_with_none_left_goes_to_game_over_at_once) {
     bool missed = false;
     sim::run(run_levels, [&](int ms) {
         miss_once(ms, missed);
-        if (ms == game_over_pass) {
+        if (ms == game_over_poll_ms) {
             throw sim::stop{};
         }
     });
     EXPECT_EQ(lives, 0);
     ASSERT_EQ(sim::sound_objects(), std::vector<int>{sound_miss});
-    std::vector<int> expected(2 * miss_blinks, miss_blink_frame_ms);
+    std::vector<int> expected = blinking;
     expected.push_back(game_over_pass);
     EXPECT_EQ(rests_from(sim::sounds[0].at_ms, expected.size()), expected)
         << "no banner pause before the game-over screen";
@@ -377,25 +378,25 @@ TEST(leaving, escape_at_each_test_hands_over_to_game_over) {
     } cases[] = {
         {"before the first set-up", 0, false},
         {"while the route is drawn", route_draw_delay_ms, true},
-        {"during tracing", trace_pass, true},
+        {"during tracing", trace_poll_ms, true},
     };
     for (const auto& c : cases) {
         sim::fresh_game(4, 2, 6);
         if (c.press_at_rest == 0) {
             sim::escape(true);
         }
-        int trace_passes = 0;
+        int trace_poll_mses = 0;
         sim::run(run_levels, [&](int ms) {
-            trace_passes += ms == trace_pass;
+            trace_poll_mses += ms == trace_poll_ms;
             if (ms == c.press_at_rest) {
                 sim::escape(true);
             }
-            if (ms == game_over_pass) {
+            if (ms == game_over_poll_ms) {
                 throw sim::stop{};
             }
         });
         EXPECT_EQ(sim::presents.size() > 1, c.route_shown_first) << c.when;
-        EXPECT_EQ(trace_passes, c.press_at_rest == trace_pass ? 1 : 0) << c.when;
+        EXPECT_EQ(trace_poll_mses, c.press_at_rest == trace_poll_ms ? 1 : 0) << c.when;
         EXPECT_EQ(lives, 2) << c.when;
         EXPECT_EQ(level, 4) << c.when;
         EXPECT_EQ(route_length, 5) << c.when;
@@ -408,7 +409,7 @@ TEST(presses, one_held_from_before_the_route_appeared_counts_after_a_release) {
     int passes = 0;
     long pressed_again_at = -1;
     sim::run(run_levels, [&](int ms) {
-        if (ms != trace_pass) {
+        if (ms != trace_poll_ms) {
             return;
         }
         ++passes;
@@ -466,14 +467,14 @@ TEST(leaving, a_close_request_during_a_miss_acts_after_the_next_route_is_shown) 
             on_close_button();
             on_close_button();
         }
-        if (ms == game_over_pass) {
+        if (ms == game_over_poll_ms) {
             throw sim::stop{};
         }
     });
     // The blinking and banner ran out, a new route was drawn and shown, then game over.
-    std::vector<int> expected(2 * miss_blinks, miss_blink_frame_ms);
-    expected.push_back(miss_banner_ms);
-    expected.push_back(route_draw_delay_ms);
+    std::vector<int> expected = blinking;
+    expected.push_back(banner_after_a_miss);
+    expected.push_back(wait_before_a_route);
     expected.push_back(game_over_pass);
     EXPECT_EQ(rests_from(sim::sounds[0].at_ms, expected.size()), expected);
     EXPECT_EQ(close_requested, 1);
@@ -501,7 +502,7 @@ TEST(soak, random_play_keeps_every_invariant) {
                 ASSERT_LE(route_length, cell_count);
                 std::set<int> cells(route, route + route_length);
                 ASSERT_EQ(cells.size(), static_cast<size_t>(route_length));
-            } else if (ms == trace_pass && std::rand() % 8 == 0) {
+            } else if (ms == trace_poll_ms && std::rand() % 8 == 0) {
                 // Now and then a press on some route marker, or a move anywhere.
                 if (std::rand() % 3 == 0) {
                     sim::mouse(std::rand() % screen_w, std::rand() % screen_h, std::rand() % 4);
@@ -509,7 +510,7 @@ TEST(soak, random_play_keeps_every_invariant) {
                     const spot s = sim::marker_pixel(route[std::rand() % route_length]);
                     sim::mouse(s.x, s.y, 1);
                 }
-            } else if (ms == game_over_pass) {
+            } else if (ms == game_over_poll_ms) {
                 // Play on: continue when it is offered, otherwise a fresh start on Escape's
                 // screen is left through continue after losing the remaining lives.
                 lives = 0;

@@ -31,7 +31,7 @@ TEST(route_rule, holds_over_many_seeds_and_lengths) {
                     << "length " << length << " seed " << seed;
                 for (int i = 0; i < length; ++i) {
                     ASSERT_GE(now[i], 1);
-                    ASSERT_LE(now[i], cell_count);
+                    ASSERT_LE(now[i], 88);
                     for (int j = i + 1; j < length; ++j) {
                         ASSERT_NE(now[i], before[j]) << "slot " << i << " took a cell the old "
                                                      << "route held further along";
@@ -119,7 +119,7 @@ TEST(draw_route, waits_then_lines_snapshot_and_markers) {
     prepare_level();
     bool clean_while_waiting = false;
     sim::run(draw_route, [&](int ms) {
-        EXPECT_EQ(ms, route_draw_delay_ms);
+        EXPECT_EQ(ms, 200) << "a route appears 200 ms after its set-up";
         clean_while_waiting = sim::playfield_clean(buffer);
     });
     EXPECT_TRUE(clean_while_waiting) << "nothing is drawn before the wait";

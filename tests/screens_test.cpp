@@ -114,9 +114,9 @@ TEST(title, shows_the_panel_then_the_button_and_starts_on_a_click) {
     ASSERT_FALSE(stopped);
     EXPECT_TRUE(mark_kept);
     // 1.5 s of title, 50 ms passes, 50 ms more after the click.
-    EXPECT_EQ(sim::waits.front().ms, title_pause_ms);
+    EXPECT_EQ(sim::waits.front().ms, 1500);
     EXPECT_EQ(sim::waits.size(), 1 + path.size() + 1);
-    EXPECT_EQ(sim::waits.back().ms, title_leave_ms);
+    EXPECT_EQ(sim::waits.back().ms, 50);
     // The board is composed in buffer; the screen still shows the title and the lit button.
     EXPECT_EQ(getpixel(buffer, board_frame.x1, board_frame.y1), color_frame);
     EXPECT_TRUE(sim::shows(screen, title_panel, title_panel_at.x, title_panel_at.y));
@@ -272,7 +272,7 @@ TEST(game_over, clicks) {
             EXPECT_EQ(r.choice, c.choice) << c.name;
         }
         if (c.chose && c.choice == game_over_choice::quit) {
-            EXPECT_EQ(sim::waits.back().ms, quit_delay_ms) << c.name;
+            EXPECT_EQ(sim::waits.back().ms, 11) << c.name << ": 11 ms before the end";
         }
         if (c.chose && c.choice == game_over_choice::continue_play) {
             EXPECT_TRUE(sim::playfield_clean(buffer)) << c.name;
@@ -418,8 +418,7 @@ TEST(game_over, continue_resumes_on_a_clean_board_with_no_life) {
                 sim::mouse(0, 0, 0);
             }
         } else if (ms == trace_poll_ms && tops == 1 && !missed) {
-            const spot s = sim::marker_pixel(route[route_length - 1]);
-            sim::mouse(s.x, s.y, 1);
+            sim::press_finish_marker();
             missed = true;
         } else if (ms == miss_blink_frame_ms) {
             sim::mouse(0, 0, 0); // let go of the missed marker

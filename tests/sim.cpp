@@ -138,6 +138,11 @@ bool shows(BITMAP* bmp, const region& r, int x, int y) {
     return opaque > 0;
 }
 
+void press_finish_marker() {
+    const spot s = marker_pixel(route[route_length - 1]);
+    mouse(s.x, s.y, 1);
+}
+
 void press_next_marker(int ms) {
     if (ms == route_draw_delay_ms) {
         mouse_b = 0;

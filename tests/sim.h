@@ -79,6 +79,10 @@ void fresh_game(int at_level, int with_lives, unsigned seed = 1);
 // The opaque pixels of a sheet region are on `bmp` with its top-left corner at (x, y).
 bool shows(BITMAP* bmp, const region& r, int x, int y);
 
+// The usual wrong press: the left button down on the route's finish marker, which is never the
+// expected one while the start marker is still on the board.
+void press_finish_marker();
+
 // A perfect player's move for the rest just made: press the next marker still on the board.
 void press_next_marker(int ms);
 

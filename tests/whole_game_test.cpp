@@ -35,8 +35,7 @@ TEST(whole_game, title_levels_misses_continue_escape_and_quit) {
                      break;
                  case missing:
                      if (ms == trace_poll_ms) {
-                         const spot s = sim::marker_pixel(route[route_length - 1]);
-                         sim::mouse(s.x, s.y, 1);
+                         sim::press_finish_marker();
                      } else if (ms == miss_blink_frame_ms || ms == miss_banner_ms ||
                                 ms == route_draw_delay_ms) {
                          sim::mouse(0, 0, 0);
@@ -67,7 +66,7 @@ TEST(whole_game, title_levels_misses_continue_escape_and_quit) {
     EXPECT_EQ(game_overs, 1);
     EXPECT_EQ(level, 3);
     EXPECT_EQ(route_length, 4);
-    EXPECT_EQ(sim::waits.back().ms, quit_delay_ms);
+    EXPECT_EQ(sim::waits.back().ms, 11) << "11 ms before the end";
     int misses = 0;
     for (const sim::sound_play& s : sim::sounds) {
         misses += s.object == sound_miss;

@@ -143,14 +143,17 @@ void check_button_fills(BITMAP* sheet) {
 
 // The status bar's places assume 8 pixels a character and a font that fits its 25 rows.
 void check_font(FONT* f) {
+    constexpr int tallest = 16; // the legend at row 6 keeps within the 25 rows of the status bar
     std::printf("font\n");
     int wrong = 0;
     for (int ch = 32; ch <= 126; ++ch) {
         const char text[2] = {static_cast<char>(ch), 0};
-        wrong += text_length(f, text) != 8;
+        wrong += text_length(f, text) != hud_char_width;
     }
-    report(wrong == 0, format("ASCII 32-126 advance 8 pixels each: %d do not", wrong));
-    report(text_height(f) <= 16, format("height %d pixels (at most 16)", text_height(f)));
+    report(wrong == 0,
+           format("ASCII 32-126 advance %d pixels each: %d do not", hud_char_width, wrong));
+    report(text_height(f) <= tallest,
+           format("height %d pixels (at most %d)", text_height(f), tallest));
 }
 
 // Length, rate and format of each sound.

@@ -69,9 +69,8 @@ class Display:
         self.xdotool("mousemove", x, y)
 
     def click(self, x, y, hold_s=0.12):
-        """A press held long enough for the game's polls to see it, then a release."""
+        """A press held for `hold_s` seconds, as a hand makes one, then a release."""
         self.move(x, y)
-        time.sleep(0.05)
         self.xdotool("mousedown", 1)
         time.sleep(hold_s)
         self.xdotool("mouseup", 1)
