@@ -2,7 +2,7 @@
 #include "globals.h"
 #include "routines.h"
 
-// Copy rows top to top + rows - 1 of buffer to the same place on the screen.
+// Show what buffer holds in these rows: the one way a composed picture reaches the window.
 void present(int top, int rows) {
     begin_screen_draw();
     blit(buffer, screen, 0, top, 0, top, screen_w, rows);
@@ -35,7 +35,7 @@ void begin_screen_draw() {
     }
 }
 
-// After drawing straight onto the window.
+// Give the library back its pointer once the drawing on the window is done.
 void end_screen_draw() {
     if (software_pointer) {
         unscare_mouse();
