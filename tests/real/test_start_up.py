@@ -53,6 +53,7 @@ class StartUpFailures(unittest.TestCase):
         env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
         line = self.refused(env)
         self.assertIn("display", line)
+        self.assertFalse(line.rstrip().endswith(":"), "the message ends in words, not a colon")
         self.assertEqual(self.shown(), "")
 
     def test_the_refusals_name_the_file_the_folder_and_the_fault(self):
