@@ -10,18 +10,38 @@
 #          objects of your own, KIND being a dat type (BMP, SAMP, FONT, DATA...)
 # -c0 stores the file uncompressed, -c1 compresses each object on its own, -c2 (the default)
 # the file as a whole.
+#        assemble_data.sh --list PARTS_FOLDER
+#          the game's six objects from the folder as KIND=FILE lines, in order, for making
+#          data files of one's own from them
 set -eu
+
+# The game's objects in the order it addresses them, from a folder of parts.
+game_objects() {
+    printf '%s\n' BMP="$1/sheet.bmp" SAMP="$1/hit.wav" SAMP="$1/miss.wav" \
+        SAMP="$1/bonus.wav" SAMP="$1/level_done.wav" FONT="$1/font.bmp"
+}
+
+if [ "${1:-}" = --list ] && [ $# -eq 2 ]; then
+    game_objects "$2"
+    exit 0
+fi
 compression=-c2
 case "${1:-}" in
     -c0 | -c1 | -c2) compression=$1 && shift ;;
 esac
-[ $# -ge 2 ] || { sed -n '6,12s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+[ $# -ge 2 ] || { sed -n '6,15s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 out=$1
 shift
 if [ $# -eq 1 ] && [ -d "$1" ]; then
-    parts=$1
-    set -- BMP="$parts/sheet.bmp" SAMP="$parts/hit.wav" SAMP="$parts/miss.wav" \
-        SAMP="$parts/bonus.wav" SAMP="$parts/level_done.wav" FONT="$parts/font.bmp"
+    # One word a line, so that a folder's name may hold blanks.
+    set -f
+    old_ifs=$IFS
+    IFS='
+'
+    # shellcheck disable=SC2046 # split at the line ends only, as set just above
+    set -- $(game_objects "$1")
+    IFS=$old_ifs
+    set +f
 fi
 rm -f "$out"
 for object in "$@"; do

@@ -12,12 +12,6 @@ import harness
 PARTS = harness.PARTS
 
 
-def game_parts():
-    return [("BMP", os.path.join(PARTS, "sheet.bmp"))] + [
-        ("SAMP", os.path.join(PARTS, n + ".wav")) for n in ("hit", "miss", "bonus", "level_done")
-    ] + [("FONT", os.path.join(PARTS, "font.bmp"))]
-
-
 class StartUpFailures(unittest.TestCase):
     def setUp(self):
         self.display = harness.Display()
@@ -59,12 +53,12 @@ class StartUpFailures(unittest.TestCase):
     def test_the_refusals_name_the_file_the_folder_and_the_fault(self):
         cases = [
             ("missing", [], "cannot open elementy.dat"),
-            ("too few objects", game_parts()[:5], "holds 5 objects, the game needs 6"),
+            ("too few objects", harness.game_objects()[:5], "holds 5 objects, the game needs 6"),
             ("a sound where the font goes",
-             game_parts()[:5] + [("SAMP", os.path.join(self.folder, "not_a_font.wav"))],
+             harness.game_objects()[:5] + [("SAMP", os.path.join(self.folder, "not_a_font.wav"))],
              "object 5 is a sound, the game needs a font"),
             ("a small sheet", [("BMP", os.path.join(self.folder, "small.bmp"))] +
-             game_parts()[1:], "the sprite sheet is 100 x 100 pixels"),
+             harness.game_objects()[1:], "the sprite sheet is 100 x 100 pixels"),
         ]
         with open(harness.DATA, "rb") as f:
             built = f.read()
