@@ -243,6 +243,7 @@ struct byte_source {
     size_t taken;
 };
 
+// The next byte for the unpacker, counted, or the end.
 int source_getc(void* user) {
     byte_source* s = static_cast<byte_source*>(user);
     if (s->at == s->end) {
@@ -251,28 +252,36 @@ int source_getc(void* user) {
     ++s->taken;
     return *s->at++;
 }
+// The unpacker reads byte by byte only; every other way in or out of the stretch is refused.
 int source_ungetc(int, void*) {
     return EOF;
 }
+// Refused, as above.
 long source_fread(void*, long, void*) {
     return 0;
 }
+// Refused, as above.
 int source_putc(int, void*) {
     return EOF;
 }
+// Refused, as above.
 long source_fwrite(const void*, long, void*) {
     return 0;
 }
+// Refused, as above.
 int source_fseek(void*, int) {
     return -1;
 }
+// The stretch is used up.
 int source_feof(void* user) {
     const byte_source* s = static_cast<const byte_source*>(user);
     return s->at == s->end;
 }
+// Reading memory cannot fail.
 int source_ferror(void*) {
     return 0;
 }
+// Nothing to close: the bytes belong to the walk.
 int source_fclose(void*) {
     return 0;
 }
@@ -286,12 +295,15 @@ const PACKFILE_VTABLE byte_source_vtable = {source_fclose, source_getc, source_u
 std::string unpack(const cursor& c, uint32_t stored, size_t size, std::vector<uint8_t>& out) {
     byte_source source{c.bytes.data() + c.at, c.bytes.data() + c.end, 0};
     PACKFILE* f = pack_fopen_vtable(&byte_source_vtable, &source);
-    LZSS_UNPACK_DATA* state = create_lzss_unpack_data();
-    if (f == nullptr || state == nullptr) {
+    LZSS_UNPACK_DATA* state = f != nullptr ? create_lzss_unpack_data() : nullptr;
+    if (state == nullptr) {
+        if (f != nullptr) {
+            pack_fclose(f);
+        }
         return "there is no memory to unpack it";
     }
     out.assign(size, 0);
-    const int got = size > 0 ? lzss_read(f, state, static_cast<int>(size), out.data()) : 0;
+    const int got = lzss_read(f, state, static_cast<int>(size), out.data());
     free_lzss_unpack_data(state);
     pack_fclose(f);
     if (static_cast<size_t>(got) != size) {
