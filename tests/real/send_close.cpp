@@ -1,21 +1,16 @@
 // Presses a window's close button the way a window manager does: a WM_DELETE_WINDOW message.
 // usage: send_close WINDOW_ID   (DISPLAY names the server)
+#include "window_tool.h"
+
 #include <X11/Xlib.h>
 
-#include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: send_close WINDOW_ID\n");
-        return 2;
+    Display* display;
+    Window window;
+    if (const int failed = open_window_argument("send_close", argc, argv, display, window)) {
+        return failed;
     }
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        std::fprintf(stderr, "send_close: no display\n");
-        return 1;
-    }
-    const Window window = std::strtoul(argv[1], nullptr, 0);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;

@@ -1,12 +1,13 @@
 // Prints what a desktop knows a window by, as JSON: its title, its WM_CLASS and its icon (size
 // and a digest of its pixels and mask, so two icons can be told apart).
 // usage: window_facts WINDOW_ID   (DISPLAY names the server)
+#include "window_tool.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -28,9 +29,9 @@ pixmap_facts read_pixmap(Display* display, Pixmap pixmap) {
     XImage* image = XGetImage(display, pixmap, 0, 0, facts.w, facts.h, AllPlanes, ZPixmap);
     for (unsigned row = 0; row < facts.h; ++row) {
         for (unsigned column = 0; column < facts.w; ++column) {
-            facts.digest = (facts.digest ^ XGetPixel(image, static_cast<int>(column),
-                                                     static_cast<int>(row))) *
-                           1099511628211ull;
+            facts.digest =
+                (facts.digest ^ XGetPixel(image, static_cast<int>(column), static_cast<int>(row))) *
+                1099511628211ull;
         }
     }
     XDestroyImage(image);
@@ -40,16 +41,11 @@ pixmap_facts read_pixmap(Display* display, Pixmap pixmap) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: window_facts WINDOW_ID\n");
-        return 2;
+    Display* display;
+    Window window;
+    if (const int failed = open_window_argument("window_facts", argc, argv, display, window)) {
+        return failed;
     }
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        std::fprintf(stderr, "window_facts: no display\n");
-        return 1;
-    }
-    const Window window = std::strtoul(argv[1], nullptr, 0);
     char* title = nullptr;
     XFetchName(display, window, &title);
     XClassHint hint{};
