@@ -4,7 +4,6 @@
 
 #include <X11/Xlib.h>
 
-
 int main(int argc, char** argv) {
     Display* display;
     Window window;
