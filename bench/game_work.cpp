@@ -18,7 +18,7 @@ void start_headless() {
     screen = create_bitmap(screen_w, screen_h);
     buffer = create_bitmap(screen_w, screen_h);
     route_snapshot = create_bitmap(screen_w, screen_h);
-    game_data = load_datafile(data_file_name);
+    load_data_file(data_file_name, game_data);
     sprites = static_cast<BITMAP*>(game_data[object_sprites].dat);
     hud_font = static_cast<FONT*>(game_data[object_font].dat);
     set_up_board();
@@ -44,16 +44,16 @@ void prepare(benchmark::State& state) {
     }
 }
 
-// Loading the whole data file, as start-up does after its checks.
+// Reading, walking and loading the whole data file, as start-up does.
 void load(benchmark::State& state) {
     for (auto _ : state) {
-        DATAFILE* data = load_datafile(data_file_name);
-        benchmark::DoNotOptimize(data);
+        DATAFILE* data = nullptr;
+        benchmark::DoNotOptimize(load_data_file(data_file_name, data));
         unload_datafile(data);
     }
 }
 
-// The container walk start-up makes before loading.
+// Reading and walking alone, as the checker's first step does.
 void check(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(data_file_problem(data_file_name));

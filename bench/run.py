@@ -1,7 +1,8 @@
 """Benchmark: the game against the floor (bench/bare_window.cpp, a bare program of the same library
 that starts the same way, opens the same window, installs sound and polls the mouse with rest(1)),
 measured in the same run: start-up, waiting CPU, peak memory and the time from a press to the
-screen; then the game's own work per event. Prints a table; run by hand.
+screen; then the game's own work per event, and what reading the largest data file at each bound
+of the walk costs. Prints two tables; run by hand.
 
 usage: python3 bench/run.py   (installs what it needs, builds build-bench, then measures)
 """
@@ -308,6 +309,31 @@ def main():
     for name, game_v, floor_v, ratio, goal in rows:
         ratio_s = f"{ratio:.2f}" if ratio is not None else ""
         print(f"{name:32} {game_v:>10} {floor_v:>10} {ratio_s:>7}  {goal}")
+    print_bounds()
+
+
+def print_bounds():
+    """What reading the largest file at each bound of the walk costs, beside the built file:
+    each in a process of its own, the median of three."""
+    folder = os.path.join(BUILD, "limit_files")
+    os.makedirs(folder, exist_ok=True)
+    made = subprocess.run([os.path.join(BUILD, "make_limit_files"), harness.DATA, folder],
+                          cwd=folder, check=True, capture_output=True, text=True).stdout
+    files = [("the built file", harness.DATA)]
+    files += [(name, path) for name, path, refusal in
+              (line.split("\t") for line in made.splitlines()) if not refusal]
+    print()
+    print(f"{'data file':28} {'size':>9} {'walk':>9} {'walk+load':>10} {'peak memory':>12}")
+    for name, path in files:
+        runs = [json.loads(subprocess.run([os.path.join(BUILD, "bench", "load_figures"), path],
+                                          check=True, capture_output=True, text=True).stdout)
+                for _ in range(3)]
+        walk = statistics.median(r["walk_ms"] for r in runs)
+        load = statistics.median(r["load_ms"] for r in runs)
+        peak = max(r["peak_mb"] for r in runs)
+        size = os.path.getsize(path) / 1024
+        print(f"{name:28} {size:>6.0f} KB {walk:>6.1f} ms {load:>7.1f} ms {peak:>9.1f} MB")
+    print("goal: walk at most 200 ms on a 16 MB file; walk and load at most 250 ms and 64 MB")
 
 
 main()

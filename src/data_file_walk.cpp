@@ -1,24 +1,41 @@
-// The walk of a data file before the library's loader sees it: the loader trusts every count and
-// size it reads, so each is checked here against the bytes that are really there, read the way
-// the loader will read them.
+// The walk of a data file before the library's loaders see it: they trust every count and size
+// they read, so each is checked here against the bytes that are really there, read the way the
+// loaders will read them, and the work a file may ask of them is bounded. The objects are then
+// loaded from the very bytes walked.
 #include "globals.h"
 #include "routines.h"
+
+#include <allegro/internal/aintern.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
+// What a data file for this game may hold, with room to spare: the game's own has 6 objects with
+// 3 properties each, a 608 x 280 sheet, 95 characters and sounds of under a second. Each bound
+// keeps the loaders' work and memory small (they add properties one by one to a list they walk
+// each time, and make every object and character in memory of its own).
 constexpr size_t max_data_bytes = 16u << 20;  // the whole file, and all it unpacks to
+constexpr uint32_t max_objects = 1024;        // of the file and the files nested in it, together
+constexpr size_t max_object_properties = 64;  // names and notes attached to one object
+constexpr uint32_t max_property_bytes = 4096; // one of them
 constexpr long max_bitmap_side = 4096;        // pixels
-constexpr long min_sample_rate = 4000;        // Hz
-constexpr uint32_t max_property_bytes = 4096; // a name or note attached to an object
+constexpr unsigned long long max_pixels = 1u << 22; // of all pictures and colour characters
+constexpr long min_sample_rate = 4000;              // Hz
+// Frames of one sound. The library's mixer keeps a sound's position in a long with 8 bits of
+// fraction, and a long has 32 bits on Windows: from 2^23 frames on the position wraps and the
+// mixer reads outside the sound. 2^22 frames are 95 s at 44.1 kHz.
+constexpr unsigned long long max_sample_frames = 1u << 22;
 constexpr long max_font_ranges = 256;
-constexpr long max_range_glyphs = 65536;
+constexpr unsigned long max_glyphs = 16384; // of all fonts together
 constexpr long max_code_point = 0x10FFFF;
+constexpr long min_glyph_side = 1;   // the library draws a one-bit glyph of no width past its end
 constexpr long max_glyph_side = 256; // pixels
 constexpr int font_first_char = 32;  // the game's texts are ASCII 32 to 126
 constexpr int font_last_char = 126;
@@ -72,6 +89,17 @@ struct cursor {
     unsigned u8() { return bytes[at++]; }
 };
 
+// What the walk of a whole file carries along, from object to object and into nested files.
+struct walk {
+    size_t unpacked = 0;           // bytes that objects compressed on their own unpack to
+    int depth = 0;                 // data files the current one is nested in
+    uint32_t objects = 0;          // objects so far, nested ones included
+    unsigned long glyphs = 0;      // characters of all fonts so far
+    unsigned long long pixels = 0; // of all pictures and colour characters so far
+    bool load = false;             // make each object once it has been checked
+    bool memory_ran_out = false;   // making an object failed for want of memory
+};
+
 // Bytes a stored pixel takes at a bitmap depth the library knows, or 0 for an unknown depth.
 int stored_pixel_bytes(int bits) {
     switch (bits) {
@@ -90,29 +118,50 @@ int stored_pixel_bytes(int bits) {
     }
 }
 
+// Counts `n` more pixels against the bound of the whole file; false when it is passed.
+bool take_pixels(walk& w, unsigned long long n) {
+    if (n > max_pixels - w.pixels) {
+        return false;
+    }
+    w.pixels += n;
+    return true;
+}
+
+// The message for a file whose pictures hold too many pixels.
+std::string too_many_pixels() {
+    return "with the pictures before it, the file holds more than " + grouped(max_pixels) +
+           " pixels";
+}
+
 // A bitmap object: depth, size, and exactly its pixels.
-std::string bitmap_problem(cursor c) {
+std::string bitmap_problem(cursor c, walk& w) {
     if (!c.has(6)) {
         return "its header is cut short";
     }
     const int bits = c.s16();
-    const long w = c.u16(), h = c.u16();
+    const long width = c.u16(), h = c.u16();
     const int pixel_bytes = stored_pixel_bytes(bits);
     if (pixel_bytes == 0) {
         return format("its depth of %d bits per pixel is not one the library knows", bits);
     }
-    if (w < 1 || h < 1 || w > max_bitmap_side || h > max_bitmap_side) {
-        return format("its size of %ld x %ld pixels is outside 1 to %ld", w, h, max_bitmap_side);
+    if (width < 1 || h < 1 || width > max_bitmap_side || h > max_bitmap_side) {
+        return format("its size of %ld x %ld pixels is outside 1 to %ld", width, h,
+                      max_bitmap_side);
     }
-    const unsigned long long need = static_cast<unsigned long long>(w) * h * pixel_bytes;
+    const unsigned long long pixels = static_cast<unsigned long long>(width) * h;
+    const unsigned long long need = pixels * pixel_bytes;
     if (need != c.end - c.at) {
-        return "its " + grouped(w) + " x " + grouped(h) + " pixels need " + grouped(need) +
+        return "its " + grouped(width) + " x " + grouped(h) + " pixels need " + grouped(need) +
                " bytes, it holds " + grouped(c.end - c.at);
+    }
+    if (!take_pixels(w, pixels)) {
+        return too_many_pixels();
     }
     return {};
 }
 
-// A sample object: 8 or 16 bits, mono or stereo, a plausible rate, exactly its frames.
+// A sample object: 8 or 16 bits, mono or stereo, a plausible rate and length, exactly its
+// frames.
 std::string sample_problem(cursor c) {
     if (!c.has(8)) {
         return "its header is cut short";
@@ -130,6 +179,10 @@ std::string sample_problem(cursor c) {
     if (frames == 0) {
         return "it holds no sound";
     }
+    if (frames > max_sample_frames) {
+        return "its " + grouped(frames) + " frames are more than the " +
+               grouped(max_sample_frames) + " the library's mixer plays safely";
+    }
     const unsigned long long need = frames * (depth / 8) * (bits < 0 ? 2 : 1);
     if (need != c.end - c.at) {
         return "its " + grouped(frames) + " frames need " + grouped(need) + " bytes, it holds " +
@@ -140,7 +193,7 @@ std::string sample_problem(cursor c) {
 
 // A font object in the library's current format: bounded ranges and glyphs, exactly their
 // bytes, all of one kind, and (for the game's own font) every character the game prints.
-std::string font_problem(cursor c, bool prints_the_games_texts) {
+std::string font_problem(cursor c, bool prints_the_games_texts, walk& w) {
     if (!c.has(4)) {
         return "its header is cut short";
     }
@@ -175,24 +228,32 @@ std::string font_problem(cursor c, bool prints_the_games_texts) {
                           depth);
         }
         const long first = c.s32(), last = c.s32();
-        if (first < 0 || last < first || last > max_code_point ||
-            last - first + 1 > max_range_glyphs) {
+        if (first < 0 || last < first || last > max_code_point) {
             return format("range %ld runs from character %ld to %ld", r + 1, first, last);
         }
+        const unsigned long count = static_cast<unsigned long>(last - first + 1);
+        if (count > max_glyphs - w.glyphs) {
+            return "with the fonts before it, the file holds more than " + grouped(max_glyphs) +
+                   " characters";
+        }
+        w.glyphs += count;
         for (long ch = first; ch <= last; ++ch) {
             if (!c.has(4)) {
                 return format("character %ld is cut short", ch);
             }
-            const long w = c.u16(), h = c.u16();
-            const long low = mono ? 0 : 1; // the library cannot make a bitmap of no pixels
-            if (w < low || h < low || w > max_glyph_side || h > max_glyph_side) {
-                return format("character %ld is %ld x %ld pixels", ch, w, h);
+            const long width = c.u16(), h = c.u16();
+            if (width < min_glyph_side || h < min_glyph_side || width > max_glyph_side ||
+                h > max_glyph_side) {
+                return format("character %ld is %ld x %ld pixels", ch, width, h);
             }
             const unsigned long long need =
-                mono ? static_cast<unsigned long long>((w + 7) / 8) * h
-                     : static_cast<unsigned long long>(w) * h * pixel_bytes;
+                mono ? static_cast<unsigned long long>((width + 7) / 8) * h
+                     : static_cast<unsigned long long>(width) * h * pixel_bytes;
             if (!c.has(need)) {
                 return format("character %ld is cut short", ch);
+            }
+            if (!mono && !take_pixels(w, static_cast<unsigned long long>(width) * h)) {
+                return too_many_pixels();
             }
             c.at += need;
             if (ch <= font_last_char) {
@@ -235,15 +296,16 @@ std::string midi_problem(cursor c) {
     return {};
 }
 
-// The loader's unpacker reads an object compressed on its own from this stretch of the file's
-// bytes; the count of bytes it takes tells where the object ends.
+// A stretch of the walked bytes as the library's readers take it: the unpacker of an object
+// compressed on its own, and the loaders of each kind. The count of bytes taken tells where an
+// unpacked object ends.
 struct byte_source {
     const uint8_t* at;
     const uint8_t* end;
     size_t taken;
 };
 
-// The next byte for the unpacker, counted, or the end.
+// The next byte, counted, or the end.
 int source_getc(void* user) {
     byte_source* s = static_cast<byte_source*>(user);
     if (s->at == s->end) {
@@ -252,15 +314,21 @@ int source_getc(void* user) {
     ++s->taken;
     return *s->at++;
 }
-// The unpacker reads byte by byte only; every other way in or out of the stretch is refused.
+// No reader of the library's puts a byte back; refused.
 int source_ungetc(int, void*) {
     return EOF;
 }
-// Refused, as above.
-long source_fread(void*, long, void*) {
-    return 0;
+// The next `n` bytes, or as many as the stretch still has.
+long source_fread(void* p, long n, void* user) {
+    byte_source* s = static_cast<byte_source*>(user);
+    const size_t got =
+        std::min(static_cast<size_t>(std::max(n, 0L)), static_cast<size_t>(s->end - s->at));
+    std::memcpy(p, s->at, got);
+    s->at += got;
+    s->taken += got;
+    return static_cast<long>(got);
 }
-// Refused, as above.
+// The walked bytes are only read; refused.
 int source_putc(int, void*) {
     return EOF;
 }
@@ -268,9 +336,15 @@ int source_putc(int, void*) {
 long source_fwrite(const void*, long, void*) {
     return 0;
 }
-// Refused, as above.
-int source_fseek(void*, int) {
-    return -1;
+// Skips forward within the stretch.
+int source_fseek(void* user, int offset) {
+    byte_source* s = static_cast<byte_source*>(user);
+    if (offset < 0 || static_cast<size_t>(offset) > static_cast<size_t>(s->end - s->at)) {
+        return -1;
+    }
+    s->at += offset;
+    s->taken += static_cast<size_t>(offset);
+    return 0;
 }
 // The stretch is used up.
 int source_feof(void* user) {
@@ -317,24 +391,89 @@ std::string unpack(const cursor& c, uint32_t stored, size_t size, std::vector<ui
     return {};
 }
 
-// Everything the walk of one container needs to carry along.
-struct walk {
-    size_t unpacked = 0; // bytes that objects compressed on their own unpack to, so far
-    int depth = 0;       // data files this one is nested in
+// An object made by the library's own loader of its kind from the walked bytes, or, for kinds
+// the library keeps as plain bytes, a copy of them; null when memory ran out. The library's
+// reader of nested data files cannot read from memory (it opens chunks of real files only):
+// those are made by the walk itself.
+void* load_contents(int type, const cursor& body) {
+    const size_t size = body.end - body.at;
+    for (int k = 0; k < MAX_DATAFILE_TYPES; ++k) {
+        const DATAFILE_TYPE& kind = _datafile_type[k];
+        if (kind.type == type && kind.load != nullptr) {
+            byte_source source{body.bytes.data() + body.at, body.bytes.data() + body.end, 0};
+            PACKFILE* f = pack_fopen_vtable(&byte_source_vtable, &source);
+            if (f == nullptr) {
+                return nullptr;
+            }
+            void* made = kind.load(f, static_cast<long>(size));
+            pack_fclose(f);
+            return made;
+        }
+    }
+    void* copy = std::malloc(std::max<size_t>(size, 1));
+    if (copy != nullptr && size > 0) {
+        std::memcpy(copy, body.bytes.data() + body.at, size);
+    }
+    return copy;
+}
+
+// A property as the loader keeps it: its bytes with a 0 after them. The game leaves the
+// library's text format at UTF-8, the format they are stored in, so they are kept as they are.
+struct stored_property {
+    int type;
+    size_t at, size;
 };
 
-std::string container_problem(cursor& c, uint32_t count, bool games_own, walk& w);
+// The object's properties as the loader lists them, ended by a DAT_END entry; null when there
+// are none, or when memory ran out (then `ok` is false).
+DATAFILE_PROPERTY* property_list(const std::vector<uint8_t>& bytes,
+                                 const std::vector<stored_property>& stored, bool& ok) {
+    ok = true;
+    if (stored.empty()) {
+        return nullptr;
+    }
+    auto* list =
+        static_cast<DATAFILE_PROPERTY*>(std::calloc(stored.size() + 1, sizeof(DATAFILE_PROPERTY)));
+    if (list == nullptr) {
+        ok = false;
+        return nullptr;
+    }
+    size_t made = 0;
+    for (; made < stored.size(); ++made) {
+        char* text = static_cast<char*>(std::malloc(stored[made].size + 1));
+        if (text == nullptr) {
+            break;
+        }
+        std::memcpy(text, bytes.data() + stored[made].at, stored[made].size);
+        text[stored[made].size] = 0;
+        list[made] = {text, stored[made].type};
+    }
+    list[made] = {nullptr, DAT_END};
+    if (made < stored.size()) {
+        ok = false;
+        while (made > 0) {
+            std::free(list[--made].dat);
+        }
+        std::free(list);
+        return nullptr;
+    }
+    return list;
+}
+
+std::string container_problem(cursor& c, uint32_t count, bool games_own, walk& w, DATAFILE** made);
 
 // One object's contents, checked as the loader of its kind will read them. Kinds the library
-// loads as plain bytes need nothing more than their size.
-std::string contents_problem(int type, const cursor& body, bool games_own, walk& w) {
+// loads as plain bytes need nothing more than their size. A nested data file is walked, and
+// made into `nested` when the walk loads.
+std::string contents_problem(int type, const cursor& body, bool games_own, walk& w,
+                             DATAFILE** nested) {
     switch (type) {
     case DAT_BITMAP:
-        return bitmap_problem(body);
+        return bitmap_problem(body, w);
     case DAT_SAMPLE:
         return sample_problem(body);
     case DAT_FONT:
-        return font_problem(body, games_own);
+        return font_problem(body, games_own, w);
     case DAT_MIDI:
         return midi_problem(body);
     case DAT_FILE: {
@@ -346,7 +485,7 @@ std::string contents_problem(int type, const cursor& body, bool games_own, walk&
             return "its count is cut short";
         }
         ++w.depth;
-        const std::string problem = container_problem(inner, inner.u32(), false, w);
+        const std::string problem = container_problem(inner, inner.u32(), false, w, nested);
         --w.depth;
         return problem;
     }
@@ -361,21 +500,26 @@ std::string contents_problem(int type, const cursor& body, bool games_own, walk&
     }
 }
 
-// `count` objects with their properties, each checked against the bytes that are there; in the
-// game's own file the first six must be the kinds the game addresses.
-std::string container_problem(cursor& c, uint32_t count, bool games_own, walk& w) {
+// The walk's end when memory runs out while it makes the objects: the file is not at fault.
+std::string no_memory_for(const std::string& which, walk& w) {
+    w.memory_ran_out = true;
+    return "there is not enough memory to load " + which;
+}
+
+// The objects of one container, each with its properties, checked against the bytes that are
+// there and, when the walk loads, made into `made`, which ends with a DAT_END entry after the
+// last object made so far.
+std::string objects_problem(cursor& c, uint32_t count, bool games_own, walk& w, DATAFILE* made) {
     const std::string within =
         w.depth > 0 ? format(" of a data file nested %d deep", w.depth) : std::string();
-    if (count > (c.end - c.at) / min_object_bytes) {
-        return "it claims " + grouped(count) + " objects" + within + " in the " +
-               grouped(c.end - c.at) + " bytes that follow";
-    }
+    std::vector<stored_property> properties;
     for (uint32_t i = 0; i < count; ++i) {
         const bool addressed = games_own && i < data_object_count;
         const std::string which =
             format("object %u", i) +
             (addressed ? " (" + data_kind_name(required_kinds[i]).substr(2) + ")" : "") + within;
         int type;
+        properties.clear();
         for (;;) {
             if (!c.has(4)) {
                 return which + " is missing: the file ends early";
@@ -387,11 +531,16 @@ std::string container_problem(cursor& c, uint32_t count, bool games_own, walk& w
             if (!c.has(8)) {
                 return "a property of " + which + " is cut short";
             }
-            c.at += 4;
+            const int property_type = c.s32();
             const uint32_t size = c.u32();
             if (size > max_property_bytes || !c.has(size)) {
                 return "a property of " + which + " claims " + grouped(size) + " bytes";
             }
+            if (properties.size() == max_object_properties) {
+                return which + " carries more than " + grouped(max_object_properties) +
+                       " properties";
+            }
+            properties.push_back({property_type, c.at, size});
             c.at += size;
         }
         if (addressed && type != required_kinds[i]) {
@@ -425,10 +574,57 @@ std::string container_problem(cursor& c, uint32_t count, bool games_own, walk& w
         const cursor body =
             packed ? cursor{unpacked, 0, unpacked.size()} : cursor{c.bytes, c.at, c.at + stored};
         c.at += stored;
-        const std::string problem = contents_problem(type, body, addressed, w);
+        DATAFILE* nested = nullptr;
+        const std::string problem =
+            contents_problem(type, body, addressed, w, w.load ? &nested : nullptr);
         if (!problem.empty()) {
             return which + (addressed ? ": " : " (" + data_kind_name(type) + "): ") + problem;
         }
+        if (!w.load) {
+            continue;
+        }
+        void* contents = type == DAT_FILE ? nested : load_contents(type, body);
+        bool listed = false;
+        DATAFILE_PROPERTY* list = property_list(c.bytes, properties, listed);
+        made[i] = {contents, type, static_cast<long>(body.end - body.at), list};
+        made[i + 1] = {nullptr, DAT_END, 0, nullptr};
+        if (contents == nullptr || !listed) {
+            return no_memory_for(which, w);
+        }
+    }
+    return {};
+}
+
+// `count` objects with their properties, each checked against the bytes that are there; in the
+// game's own file the first six must be the kinds the game addresses. When the walk loads, the
+// objects are made into `*made` as they pass, and all of them are let go again on a fault.
+std::string container_problem(cursor& c, uint32_t count, bool games_own, walk& w, DATAFILE** made) {
+    const std::string within =
+        w.depth > 0 ? format(" of a data file nested %d deep", w.depth) : std::string();
+    if (count > (c.end - c.at) / min_object_bytes) {
+        return "it claims " + grouped(count) + " objects" + within + " in the " +
+               grouped(c.end - c.at) + " bytes that follow";
+    }
+    if (count > max_objects - w.objects) {
+        return "it holds more than " + grouped(max_objects) +
+               " objects, counting those of the data files in it";
+    }
+    w.objects += count;
+    DATAFILE* objects = nullptr;
+    if (w.load) {
+        objects = static_cast<DATAFILE*>(std::calloc(count + 1, sizeof(DATAFILE)));
+        if (objects == nullptr) {
+            return no_memory_for(format("%u objects", count), w);
+        }
+        objects[0] = {nullptr, DAT_END, 0, nullptr};
+    }
+    const std::string problem = objects_problem(c, count, games_own, w, objects);
+    if (!problem.empty()) {
+        unload_datafile(objects);
+        return problem;
+    }
+    if (made != nullptr) {
+        *made = objects;
     }
     return {};
 }
@@ -440,12 +636,11 @@ std::string read_whole(const char* path, std::vector<uint8_t>& bytes) {
     if (f == nullptr) {
         return "it is not a data file of the Allegro library";
     }
-    // Room for what a file packed as a whole usually unpacks to, read straight into place:
-    // growing the vector step by step would copy the file over and over into fresh memory.
-    constexpr uint64_t usual_unpacked_ratio = 4;
+    // Room for the most a file may hold, made once and read straight into place: growing the
+    // vector would copy the file over and over into fresh memory. Memory the reading does not
+    // reach is never touched, and costs nothing but addresses.
     constexpr size_t block = 1 << 16;
-    bytes.reserve(static_cast<size_t>(
-        std::min<uint64_t>(max_data_bytes + block, file_size_ex(path) * usual_unpacked_ratio)));
+    bytes.reserve(max_data_bytes + block);
     for (;;) {
         const size_t have = bytes.size();
         bytes.resize(have + block);
@@ -461,6 +656,28 @@ std::string read_whole(const char* path, std::vector<uint8_t>& bytes) {
     }
     pack_fclose(f);
     return {};
+}
+
+// The file read once and walked; with `made`, each object is also made from the bytes walked.
+std::string walk_file(const char* path, DATAFILE** made) {
+    std::vector<uint8_t> bytes;
+    const std::string unreadable = read_whole(path, bytes);
+    if (!unreadable.empty()) {
+        return unreadable;
+    }
+    cursor c{bytes, 0, bytes.size()};
+    if (!c.has(8) || c.s32() != DAT_MAGIC) {
+        return "it is not a data file of the Allegro library";
+    }
+    const uint32_t count = c.u32();
+    if (count < data_object_count) {
+        return "it holds " + grouped(count) + (count == 1 ? " object" : " objects") +
+               ", the game needs " + grouped(data_object_count);
+    }
+    walk w;
+    w.load = made != nullptr;
+    const std::string problem = container_problem(c, count, true, w, made);
+    return w.memory_ran_out ? std::string() : problem;
 }
 
 } // namespace
@@ -492,23 +709,15 @@ std::string data_kind_name(int type) {
     return "an object of kind \"" + tag + "\"";
 }
 
-// The container as the loader will read it: the magic, the count, then every property and
+// The container as the loaders will read it: the magic, the count, then every property and
 // object with its size checked against the bytes that are really there.
 std::string data_file_problem(const char* path) {
-    std::vector<uint8_t> bytes;
-    const std::string unreadable = read_whole(path, bytes);
-    if (!unreadable.empty()) {
-        return unreadable;
-    }
-    cursor c{bytes, 0, bytes.size()};
-    if (!c.has(8) || c.s32() != DAT_MAGIC) {
-        return "it is not a data file of the Allegro library";
-    }
-    const uint32_t count = c.u32();
-    if (count < data_object_count) {
-        return "it holds " + grouped(count) + (count == 1 ? " object" : " objects") +
-               ", the game needs " + grouped(data_object_count);
-    }
-    walk w;
-    return container_problem(c, count, true, w);
+    return walk_file(path, nullptr);
+}
+
+// The file walked and its objects made from the bytes walked, so that nothing read later can
+// differ from what was checked.
+std::string load_data_file(const char* path, DATAFILE*& loaded) {
+    loaded = nullptr;
+    return walk_file(path, &loaded);
 }

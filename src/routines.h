@@ -33,10 +33,15 @@ void end_screen_draw();          //
 void masked_to_screen(const region& picture, int x, int y); // a short effect on the window
 void clear_playfield(); // the playfield of buffer back to the bare board
 
-// data_file_walk.cpp
-// Why the data file at `path` must not reach the library's loader, in a player's words; empty
-// when its every count and size agrees with the bytes it holds and with what the game needs.
+// data_file_walk.cpp (both need the library started: its file reading reports through
+// allegro_errno, which is null until then)
+// Why the data file at `path` must not reach the library's loaders, in a player's words; empty
+// when its every count and size agrees with the bytes it holds, with what the game needs and
+// with the bounds of what a data file may ask of the loaders.
 std::string data_file_problem(const char* path);
+// The same walk, then the file's objects made from the very bytes walked into `loaded`; it is
+// null when the file is damaged (the result says why) or memory ran out (the result is empty).
+std::string load_data_file(const char* path, DATAFILE*& loaded);
 std::string data_kind_name(int type); // "a picture", "a sound"... for messages
 
 // loaded_data.cpp

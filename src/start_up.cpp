@@ -64,14 +64,13 @@ void load_game_data() {
                       data_file_name, working_directory().c_str(), std::strerror(error));
     }
     std::fclose(probe);
-    const std::string damage = data_file_problem(data_file_name);
+    const std::string damage = load_data_file(data_file_name, game_data);
     if (!damage.empty()) {
         fail_start_up("%s in %s is damaged: %s", data_file_name, working_directory().c_str(),
                       damage.c_str());
     }
-    game_data = load_datafile(data_file_name);
     if (game_data == nullptr) {
-        fail_start_up("%s in %s cannot be read as a data file", data_file_name,
+        fail_start_up("%s in %s cannot be loaded: there is not enough memory", data_file_name,
                       working_directory().c_str());
     }
     const std::string problem = loaded_data_problem(game_data);

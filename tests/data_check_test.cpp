@@ -1,11 +1,16 @@
-// Damaged data files are refused before the library's loader sees them; sound ones load and work.
+// Damaged data files, and files asking more than the bounds allow, are refused before the
+// library's loaders see them; sound ones load, exactly as the library's own loader makes them,
+// and work.
+#include "data_files.h"
 #include "sim.h"
 
+#include <allegro/internal/aintern.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -13,228 +18,9 @@
 
 namespace {
 
-using bytes = std::vector<uint8_t>;
-
-constexpr int type_bitmap = DAT_BITMAP;
-constexpr int type_sample = DAT_SAMPLE;
-constexpr int type_font = DAT_FONT;
-
-void put32(bytes& b, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        b.push_back(static_cast<uint8_t>(v >> shift));
-    }
-}
-void put16(bytes& b, unsigned v) {
-    b.push_back(static_cast<uint8_t>(v >> 8));
-    b.push_back(static_cast<uint8_t>(v));
-}
-
-// One object of a data file under construction: its properties, kind and contents.
-struct object {
-    int type;
-    bytes body;
-    std::vector<std::pair<uint32_t, bytes>> properties;
-    int32_t stored_size = -1;   // as written in the file; -1: the body's size
-    int32_t unpacked_size = -1; // likewise
-};
-
-bytes bitmap_body(int bits, unsigned w, unsigned h, long pixel_bytes) {
-    bytes b;
-    put16(b, static_cast<unsigned>(bits) & 0xFFFF);
-    put16(b, w);
-    put16(b, h);
-    b.resize(b.size() + static_cast<size_t>(pixel_bytes), 0x42);
-    return b;
-}
-
-bytes sample_body(int bits, unsigned rate, uint32_t frames, size_t data_bytes) {
-    bytes b;
-    put16(b, static_cast<unsigned>(bits) & 0xFFFF);
-    put16(b, rate);
-    put32(b, frames);
-    b.resize(b.size() + data_bytes, 0);
-    return b;
-}
-
-// A font of one range of 8 x 16 glyphs; `glyph` may change one glyph's header and bytes.
-bytes font_body(int depth = 1, int first = 32, int last = 126,
-                const std::function<void(bytes&, int)>& glyph = nullptr) {
-    bytes b;
-    put16(b, 0);
-    put16(b, 1);
-    b.push_back(static_cast<uint8_t>(depth));
-    put32(b, static_cast<uint32_t>(first));
-    put32(b, static_cast<uint32_t>(last));
-    for (int ch = first; ch <= last; ++ch) {
-        if (glyph) {
-            try {
-                glyph(b, ch);
-            } catch (int) {
-                break;
-            }
-            continue;
-        }
-        put16(b, 8);
-        put16(b, 16);
-        b.resize(b.size() + 16, 0x18);
-    }
-    return b;
-}
-
-// The six objects the game needs, small but sound.
-std::vector<object> sound_objects() {
-    std::vector<object> objects{{type_bitmap, bitmap_body(16, 4, 3, 4 * 3 * 2), {}}};
-    for (int i = 0; i < 4; ++i) {
-        objects.push_back({type_sample, sample_body(16, 22050, 10, 20), {}});
-    }
-    objects.push_back({type_font, font_body(), {}});
-    objects[0].properties.push_back({DAT_NAME, bytes{'S', 'H', 'E', 'E', 'T'}});
-    return objects;
-}
-
-// The objects of a data file's stream (after its magic and count), properties and all.
-bytes objects_stream(const std::vector<object>& objects) {
-    bytes b;
-    for (const object& o : objects) {
-        for (const auto& p : o.properties) {
-            put32(b, DAT_PROPERTY);
-            put32(b, p.first);
-            put32(b, static_cast<uint32_t>(p.second.size()));
-            b.insert(b.end(), p.second.begin(), p.second.end());
-        }
-        put32(b, static_cast<uint32_t>(o.type));
-        const auto size = static_cast<int32_t>(o.body.size());
-        put32(b, static_cast<uint32_t>(o.stored_size >= 0 ? o.stored_size : size));
-        put32(b, static_cast<uint32_t>(o.unpacked_size != -1 ? o.unpacked_size : size));
-        b.insert(b.end(), o.body.begin(), o.body.end());
-    }
-    return b;
-}
-
-// A data file's uncompressed stream: the magic, the count and the objects.
-bytes container(const std::vector<object>& objects, uint32_t count) {
-    bytes b;
-    put32(b, DAT_MAGIC);
-    put32(b, count);
-    const bytes rest = objects_stream(objects);
-    b.insert(b.end(), rest.begin(), rest.end());
-    return b;
-}
-
-// A nested data file's body: its count, then its objects.
-bytes nested_body(const std::vector<object>& objects) {
-    bytes b;
-    put32(b, static_cast<uint32_t>(objects.size()));
-    const bytes rest = objects_stream(objects);
-    b.insert(b.end(), rest.begin(), rest.end());
-    return b;
-}
-
-bytes read_raw(const char* path);
-
-// The object as the dat tool stores it compressed on its own (-c1), packed by the library's own
-// chunk writer: the packed bytes, their count, and the unpacked size negated.
-object packed_on_its_own(object o) {
-    const char* path = "data_check_chunk.tmp";
-    PACKFILE* f = pack_fopen(path, F_WRITE_NOPACK);
-    PACKFILE* chunk = pack_fopen_chunk(f, TRUE);
-    pack_fwrite(o.body.data(), static_cast<long>(o.body.size()), chunk);
-    pack_fclose(pack_fclose_chunk(chunk));
-    const bytes raw = read_raw(path); // the plain magic, then the chunk
-    const auto be32 = [&](size_t at) {
-        return static_cast<int32_t>(static_cast<uint32_t>(raw[at]) << 24 | raw[at + 1] << 16 |
-                                    raw[at + 2] << 8 | raw[at + 3]);
-    };
-    o.stored_size = be32(4);
-    o.unpacked_size = be32(8);
-    o.body.assign(raw.begin() + 12, raw.end());
-    return o;
-}
-
-// A MIDI object's body: the divisions and 32 tracks, the first `tracks` of them 3 bytes long.
-bytes midi_body(int tracks, uint32_t first_length = 3) {
-    bytes b;
-    put16(b, 96);
-    for (int t = 0; t < 32; ++t) {
-        const uint32_t length = t == 0 ? first_length : t < tracks ? 3 : 0;
-        put32(b, length);
-        b.resize(b.size() + (t < tracks ? 3 : 0), 0x90);
-    }
-    return b;
-}
-
-// Objects a player may add after the game's six: pictures, sounds, fonts, music, plain data and
-// a data file of their own.
-std::vector<object> extra_objects() {
-    return {{type_bitmap, bitmap_body(8, 2, 2, 4), {}},
-            {type_sample, sample_body(-8, 11025, 4, 8), {}},
-            {type_font, font_body(1, 65, 70), {}},
-            {DAT_MIDI, midi_body(2), {}},
-            {DAT_DATA, bytes{1, 2, 3, 4, 5}, {{DAT_NAME, bytes{'N', 'O', 'T', 'E'}}}},
-            {DAT_ID('P', 'A', 'L', ' '), bytes(768, 7), {}},
-            {DAT_FILE,
-             nested_body({{type_bitmap, bitmap_body(16, 1, 1, 2), {}}, {DAT_DATA, bytes{9}, {}}}),
-             {}}};
-}
-
-// A font of two ranges, 32-79 then 80-126, of the given depths (1 is one-bit, 8 colour).
-bytes two_range_font(int first_depth, int second_depth) {
-    bytes b;
-    put16(b, 0);
-    put16(b, 2);
-    const int depths[] = {first_depth, second_depth};
-    const int bounds[][2] = {{32, 79}, {80, 126}};
-    for (int r = 0; r < 2; ++r) {
-        b.push_back(static_cast<uint8_t>(depths[r]));
-        put32(b, static_cast<uint32_t>(bounds[r][0]));
-        put32(b, static_cast<uint32_t>(bounds[r][1]));
-        for (int ch = bounds[r][0]; ch <= bounds[r][1]; ++ch) {
-            put16(b, 8);
-            put16(b, 16);
-            b.resize(b.size() + (depths[r] == 1 ? 16 : 8 * 16), 0x18);
-        }
-    }
-    return b;
-}
+using namespace data_files;
 
 const char* fixture_path = "data_check_fixture.dat";
-
-// Write a stream as a data file, plain or compressed by the library's own packfile writer.
-void write_data_file(const bytes& stream, bool compressed, const char* path = fixture_path) {
-    PACKFILE* f = pack_fopen(path, compressed ? F_WRITE_PACKED : F_WRITE_NOPACK);
-    ASSERT_NE(f, nullptr);
-    pack_fwrite(stream.data(), static_cast<long>(stream.size()), f);
-    pack_fclose(f);
-}
-
-void write_raw(const bytes& file, const char* path = fixture_path) {
-    std::FILE* f = std::fopen(path, "wb");
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
-}
-
-// A data file's stream as the library's packfile reader hands it over, compressed or not.
-bytes read_stream(const char* path) {
-    bytes b;
-    PACKFILE* f = pack_fopen(path, F_READ_PACKED);
-    int c;
-    while (f != nullptr && (c = pack_getc(f)) != EOF) {
-        b.push_back(static_cast<uint8_t>(c));
-    }
-    pack_fclose(f);
-    return b;
-}
-
-bytes read_raw(const char* path) {
-    bytes b;
-    std::FILE* f = std::fopen(path, "rb");
-    int c;
-    while ((c = std::fgetc(f)) != EOF) {
-        b.push_back(static_cast<uint8_t>(c));
-    }
-    std::fclose(f);
-    return b;
-}
 
 struct fixture_case {
     const char* name;
@@ -303,12 +89,32 @@ const fixture_case fixture_cases[] = {
          return container(with([](auto& o) { o[1].properties.push_back({DAT_NAME, {}}); }), 6);
      },
      nullptr}, // an empty property is fine; the hostile one follows below
+    {"16-bit sample claiming 2^20 frames",
+     [] {
+         return container(with([](auto& o) { o[1].body = sample_body(16, 22050, 1u << 20, 20); }),
+                          6);
+     },
+     "frames need 2,097,152 bytes, it holds 20"},
     {"16-bit sample claiming 2^28 frames",
      [] {
          return container(with([](auto& o) { o[1].body = sample_body(16, 22050, 1u << 28, 20); }),
                           6);
      },
-     "frames need 536,870,912 bytes, it holds 20"},
+     "its 268,435,456 frames are more than the 4,194,304 the library's mixer plays safely"},
+    {"a sound of 2^22 frames, the most the mixer plays safely",
+     [] {
+         return container(
+             with([](auto& o) { o[4].body = sample_body(8, 22050, 1u << 22, 1u << 22); }), 6);
+     },
+     nullptr},
+    {"a sound of 2^22 + 1 frames",
+     [] {
+         return container(with([](auto& o) {
+                              o[4].body = sample_body(8, 22050, (1u << 22) + 1, (1u << 22) + 1);
+                          }),
+                          6);
+     },
+     "object 4 (sound): its 4,194,305 frames are more than the 4,194,304"},
     {"8-bit sample with 2^31 frames",
      [] {
          return container(with([](auto& o) { o[2].body = sample_body(8, 22050, 1u << 31, 10); }),
@@ -514,27 +320,337 @@ const fixture_case fixture_cases[] = {
      "object 6 (an object of unknown kind 0xFFFFFFFF): the library has no loader"},
     {"a font of two one-bit ranges",
      [] { return container(with([](auto& o) { o[5].body = two_range_font(1, 1); }), 6); }, nullptr},
+    {"a one-bit character of no width (the library draws past its end)",
+     [] {
+         return container(with([](auto& o) {
+                              o[5].body = font_body(1, 32, 126, [](bytes& b, int ch) {
+                                  put16(b, ch == 'A' ? 0 : 8);
+                                  put16(b, 16);
+                                  b.resize(b.size() + (ch == 'A' ? 0 : 16), 0x18);
+                              });
+                          }),
+                          6);
+     },
+     "object 5 (font): character 65 is 0 x 16 pixels"},
+    {"a one-bit character of no height",
+     [] {
+         return container(with([](auto& o) {
+                              o[5].body = font_body(1, 32, 126, [](bytes& b, int ch) {
+                                  put16(b, 8);
+                                  put16(b, ch == 'A' ? 0 : 16);
+                                  b.resize(b.size() + (ch == 'A' ? 0 : 16), 0x18);
+                              });
+                          }),
+                          6);
+     },
+     "character 65 is 8 x 0 pixels"},
+    {"one-bit characters of 1 x 1",
+     [] {
+         return container(with([](auto& o) {
+                              o[5].body = font_body(1, 32, 126, [](bytes& b, int) {
+                                  put16(b, 1);
+                                  put16(b, 1);
+                                  b.push_back(0x80);
+                              });
+                          }),
+                          6);
+     },
+     nullptr},
+    {"64 properties on every object",
+     [] {
+         return container(with([](auto& o) {
+                              for (object& each : o) {
+                                  each.properties.resize(64, {DAT_NAME, bytes{'n'}});
+                              }
+                          }),
+                          6);
+     },
+     nullptr},
+    {"65 properties on one object",
+     [] {
+         return container(with([](auto& o) {
+                              o[3].properties.resize(65, {DAT_NAME, bytes{'n'}});
+                          }),
+                          6);
+     },
+     "object 3 (sound) carries more than 64 properties"},
+    {"10,000 empty properties (the loader adds each by walking the list)",
+     [] {
+         return container(with([](auto& o) { o[1].properties.resize(10000, {DAT_NAME, {}}); }), 6);
+     },
+     "object 1 (sound) carries more than 64 properties"},
+    {"1,024 objects, with those of a nested file",
+     [] {
+         return container(
+             with([](auto& o) {
+                 o.push_back(
+                     {DAT_FILE, nested_body(std::vector<object>(1017, {DAT_DATA, {7}, {}})), {}});
+             }),
+             7);
+     },
+     nullptr},
+    {"1,025 objects",
+     [] {
+         return container(with([](auto& o) { o.resize(1025, {DAT_DATA, {7}, {}}); }), 1025);
+     },
+     "it holds more than 1,024 objects, counting those of the data files in it"},
+    {"1,025 objects, with those of a nested file",
+     [] {
+         return container(
+             with([](auto& o) {
+                 o.push_back(
+                     {DAT_FILE, nested_body(std::vector<object>(1018, {DAT_DATA, {7}, {}})), {}});
+             }),
+             7);
+     },
+     "object 6 (an object of kind \"FILE\"): it holds more than 1,024 objects"},
+    {"1,025 objects compressed on their own",
+     [] {
+         return container(with([](auto& o) {
+                              o.resize(1025, packed_on_its_own({DAT_DATA, bytes(100, 0), {}}));
+                          }),
+                          1025);
+     },
+     "it holds more than 1,024 objects"},
+    {"16,384 characters in the fonts together",
+     [] {
+         return container(with([](auto& o) {
+                              o.push_back({type_font, font_body(1, 256, 256 + 16384 - 95 - 1), {}});
+                          }),
+                          7);
+     },
+     nullptr},
+    {"16,385 characters in the fonts together",
+     [] {
+         return container(with([](auto& o) {
+                              o.push_back({type_font, font_body(1, 256, 256 + 16384 - 95), {}});
+                          }),
+                          7);
+     },
+     "object 6 (a font): with the fonts before it, the file holds more than 16,384 characters"},
+    {"pictures of 2048 x 2048 pixels together",
+     [] {
+         return container(with([](auto& o) {
+                              o[0].body = bitmap_body(8, 2048, 2047, 2048 * 2047);
+                              o.push_back({type_bitmap, bitmap_body(16, 2048, 1, 2048 * 2), {}});
+                          }),
+                          7);
+     },
+     nullptr},
+    {"a picture of one pixel more",
+     [] {
+         return container(with([](auto& o) {
+                              o[0].body = bitmap_body(8, 2048, 2048, 2048 * 2048);
+                              o.push_back({type_bitmap, bitmap_body(16, 1, 1, 2), {}});
+                          }),
+                          7);
+     },
+     "object 6 (a picture): with the pictures before it, the file holds more than 4,194,304 "
+     "pixels"},
+    {"colour characters past the pixels",
+     [] {
+         return container(with([](auto& o) {
+                              o[0].body = bitmap_body(8, 2048, 2048, 2048 * 2048);
+                              o.push_back({type_font,
+                                           font_body(8, 65, 65,
+                                                     [](bytes& b, int) {
+                                                         put16(b, 1);
+                                                         put16(b, 1);
+                                                         b.push_back(1);
+                                                     }),
+                                           {}});
+                          }),
+                          7);
+     },
+     "more than 4,194,304 pixels"},
 };
 
 void use_loaded(DATAFILE* data);
 
+// Where a picture made by the walk differs from the library's, or nothing.
+std::string bitmap_difference(const BITMAP* a, const BITMAP* b) {
+    if (bitmap_color_depth(const_cast<BITMAP*>(a)) != bitmap_color_depth(const_cast<BITMAP*>(b)) ||
+        a->w != b->w || a->h != b->h) {
+        return "its depth or size";
+    }
+    const size_t row =
+        static_cast<size_t>(a->w) *
+        static_cast<size_t>(BYTES_PER_PIXEL(bitmap_color_depth(const_cast<BITMAP*>(a))));
+    for (int y = 0; y < a->h; ++y) {
+        if (std::memcmp(a->line[y], b->line[y], row) != 0) {
+            return "its pixels, on row " + std::to_string(y);
+        }
+    }
+    return {};
+}
+
+// Where a font made by the walk differs from the library's, or nothing.
+std::string font_difference(const FONT* a, const FONT* b) {
+    if (a->vtable != b->vtable || a->height != b->height) {
+        return "its kind or height";
+    }
+    if (a->vtable == font_vtable_mono) {
+        const auto* ra = static_cast<const FONT_MONO_DATA*>(a->data);
+        const auto* rb = static_cast<const FONT_MONO_DATA*>(b->data);
+        for (; ra != nullptr && rb != nullptr; ra = ra->next, rb = rb->next) {
+            if (ra->begin != rb->begin || ra->end != rb->end) {
+                return "a range";
+            }
+            for (int i = 0; i < ra->end - ra->begin; ++i) {
+                const FONT_GLYPH* ga = ra->glyphs[i];
+                const FONT_GLYPH* gb = rb->glyphs[i];
+                if (ga->w != gb->w || ga->h != gb->h ||
+                    std::memcmp(ga->dat, gb->dat, static_cast<size_t>((ga->w + 7) / 8 * ga->h)) !=
+                        0) {
+                    return "character " + std::to_string(ra->begin + i);
+                }
+            }
+        }
+        return ra == rb ? "" : "its number of ranges";
+    }
+    const auto* ra = static_cast<const FONT_COLOR_DATA*>(a->data);
+    const auto* rb = static_cast<const FONT_COLOR_DATA*>(b->data);
+    for (; ra != nullptr && rb != nullptr; ra = ra->next, rb = rb->next) {
+        if (ra->begin != rb->begin || ra->end != rb->end) {
+            return "a range";
+        }
+        for (int i = 0; i < ra->end - ra->begin; ++i) {
+            if (!bitmap_difference(ra->bitmaps[i], rb->bitmaps[i]).empty()) {
+                return "character " + std::to_string(ra->begin + i);
+            }
+        }
+    }
+    return ra == rb ? "" : "its number of ranges";
+}
+
+// Where the objects the walk made differ from what the library's own loader makes of the same
+// file, or nothing: kinds, sizes, properties and every byte of every object.
+std::string loaded_difference(const DATAFILE* ours, const DATAFILE* library) {
+    for (int i = 0;; ++i) {
+        const DATAFILE& a = ours[i];
+        const DATAFILE& b = library[i];
+        const std::string which = "object " + std::to_string(i) + ": ";
+        if (a.type == DAT_END || b.type == DAT_END) { // the library sets nothing else there
+            return a.type == b.type ? "" : which + "the end of the list";
+        }
+        if (a.type != b.type || a.size != b.size) {
+            return which + "its kind or size";
+        }
+        for (int p = 0;; ++p) {
+            const bool end_a = a.prop == nullptr || a.prop[p].type == DAT_END;
+            const bool end_b = b.prop == nullptr || b.prop[p].type == DAT_END;
+            if (end_a || end_b) {
+                if (end_a != end_b) {
+                    return which + "its number of properties";
+                }
+                break;
+            }
+            if (a.prop[p].type != b.prop[p].type ||
+                std::strcmp(a.prop[p].dat, b.prop[p].dat) != 0) {
+                return which + "property " + std::to_string(p);
+            }
+        }
+        std::string difference;
+        switch (a.type) {
+        case DAT_BITMAP:
+            difference =
+                bitmap_difference(static_cast<BITMAP*>(a.dat), static_cast<BITMAP*>(b.dat));
+            break;
+        case DAT_FONT:
+            difference = font_difference(static_cast<FONT*>(a.dat), static_cast<FONT*>(b.dat));
+            break;
+        case DAT_SAMPLE: {
+            const auto* sa = static_cast<const SAMPLE*>(a.dat);
+            const auto* sb = static_cast<const SAMPLE*>(b.dat);
+            const size_t bytes_of = sa->len * (sa->bits == 8 ? 1 : 2) * (sa->stereo ? 2 : 1);
+            if (sa->bits != sb->bits || sa->stereo != sb->stereo || sa->freq != sb->freq ||
+                sa->len != sb->len || sa->loop_end != sb->loop_end ||
+                std::memcmp(sa->data, sb->data, bytes_of) != 0) {
+                difference = "its sound";
+            }
+            break;
+        }
+        case DAT_MIDI: {
+            const auto* ma = static_cast<const MIDI*>(a.dat);
+            const auto* mb = static_cast<const MIDI*>(b.dat);
+            for (int t = 0; t < MIDI_TRACKS && difference.empty(); ++t) {
+                if (ma->track[t].len != mb->track[t].len ||
+                    (ma->track[t].len > 0 && std::memcmp(ma->track[t].data, mb->track[t].data,
+                                                         static_cast<size_t>(ma->track[t].len)))) {
+                    difference = "track " + std::to_string(t);
+                }
+            }
+            difference = ma->divisions != mb->divisions ? "its divisions" : difference;
+            break;
+        }
+        case DAT_FILE:
+            difference =
+                loaded_difference(static_cast<DATAFILE*>(a.dat), static_cast<DATAFILE*>(b.dat));
+            break;
+        default:
+            if (std::memcmp(a.dat, b.dat, static_cast<size_t>(a.size)) != 0) {
+                difference = "its bytes";
+            }
+        }
+        if (!difference.empty()) {
+            return which + difference;
+        }
+    }
+}
+
+// How far a file got: refused by the walk, loaded but of no use to the game, or put to use.
+enum class loaded_as { refused, unsuitable, used };
+
+// What the walk lets through, it loads as the library's own loader would, and the game can use;
+// `name` says which file for a failure. Files that do not suit the game are still put to use
+// when `use_any` says so (the small fixtures, whose sheets are too small to play with). The
+// library's unpacker starts with 18 bytes of its window unset, so a damaged compressed file
+// may unpack differently each time it is read: the two loads are compared when `compare` says
+// that nothing in the file is damaged and compressed at once.
+loaded_as loads_as_the_library_does(const std::string& name, bool use_any, bool compare) {
+    DATAFILE* data = nullptr;
+    const std::string problem = load_data_file(fixture_path, data);
+    if (!problem.empty()) {
+        EXPECT_EQ(data, nullptr) << name;
+        return loaded_as::refused;
+    }
+    EXPECT_NE(data, nullptr) << name;
+    DATAFILE* library = load_datafile(fixture_path);
+    EXPECT_NE(library, nullptr) << name;
+    if (data == nullptr || library == nullptr) {
+        unload_datafile(library);
+        unload_datafile(data);
+        return loaded_as::refused;
+    }
+    if (compare) {
+        EXPECT_EQ(loaded_difference(data, library), "") << name;
+    }
+    const bool suits = loaded_data_problem(data).empty();
+    if (suits || use_any) {
+        use_loaded(data);
+    }
+    unload_datafile(library);
+    unload_datafile(data);
+    return suits ? loaded_as::used : loaded_as::unsuitable;
+}
+
 TEST(data_check, refuses_each_kind_of_damage_and_accepts_sound_files) {
     for (const fixture_case& c : fixture_cases) {
         for (const bool compressed : {false, true}) {
-            write_data_file(c.stream(), compressed);
+            const std::string name = c.name + std::string(compressed ? " (compressed)" : "");
+            ASSERT_TRUE(write_data_file(c.stream(), compressed, fixture_path));
             const std::string problem = data_file_problem(fixture_path);
             if (c.refusal == nullptr) {
-                EXPECT_EQ(problem, "") << c.name;
-                // What the walk lets through, the library loads, and the game can use.
-                DATAFILE* data = load_datafile(fixture_path);
-                ASSERT_NE(data, nullptr) << c.name;
-                EXPECT_EQ(data[object_font].type, DAT_FONT) << c.name;
-                use_loaded(data);
-                unload_datafile(data);
+                EXPECT_EQ(problem, "") << name;
+                EXPECT_EQ(loads_as_the_library_does(name, true, true) == loaded_as::refused,
+                          !problem.empty())
+                    << name << ": the same walk";
             } else {
                 EXPECT_NE(problem.find(c.refusal), std::string::npos)
-                    << c.name << (compressed ? " (compressed)" : "") << ": got \"" << problem
-                    << "\"";
+                    << name << ": got \"" << problem << "\"";
+                DATAFILE* data = nullptr;
+                EXPECT_EQ(load_data_file(fixture_path, data), problem) << name;
+                EXPECT_EQ(data, nullptr) << name;
             }
         }
     }
@@ -547,17 +663,18 @@ TEST(data_check, refuses_hostile_property_sizes_and_truncations) {
     for (int i = 0; i < 4; ++i) {
         hostile[16 + i] = 0xFF;
     }
-    write_data_file(hostile, false);
+    ASSERT_TRUE(write_data_file(hostile, false, fixture_path));
     EXPECT_NE(data_file_problem(fixture_path).find("a property of object 0"), std::string::npos);
     for (size_t keep = 0; keep < stream.size(); keep += 7) {
-        write_data_file(bytes(stream.begin(), stream.begin() + static_cast<long>(keep)), false);
+        write_data_file(bytes(stream.begin(), stream.begin() + static_cast<long>(keep)), false,
+                        fixture_path);
         ASSERT_NE(data_file_problem(fixture_path), "") << "cut at " << keep;
     }
     stream.resize(stream.size() - 5);
-    write_data_file(stream, false);
+    write_data_file(stream, false, fixture_path);
     EXPECT_NE(data_file_problem(fixture_path).find("object 5 (font) ends after"), std::string::npos)
         << data_file_problem(fixture_path);
-    write_raw(bytes{'n', 'o', 'p', 'e'});
+    write_raw(bytes{'n', 'o', 'p', 'e'}, fixture_path);
     EXPECT_NE(data_file_problem(fixture_path).find("not a data file"), std::string::npos);
 }
 
@@ -565,33 +682,9 @@ TEST(data_check, refuses_hostile_property_sizes_and_truncations) {
 // Mutants of the real data file
 // ---------------------------------------------------------------------------------------------
 
-// Big-endian 32 bits of a stream.
-uint32_t get32(const bytes& s, size_t at) {
-    return static_cast<uint32_t>(s[at]) << 24 | s[at + 1] << 16 | s[at + 2] << 8 | s[at + 3];
-}
-
-// The objects of a sound, uncompressed stream, properties and all.
-std::vector<object> objects_of(const bytes& s) {
-    std::vector<object> objects;
-    std::vector<std::pair<uint32_t, bytes>> properties;
-    for (size_t at = 8; at + 12 <= s.size();) {
-        const uint32_t id = get32(s, at);
-        const uint32_t size = get32(s, at + 8 - 4 * (id != static_cast<uint32_t>(DAT_PROPERTY)));
-        const auto body = s.begin() + static_cast<long>(at + 12);
-        if (id == static_cast<uint32_t>(DAT_PROPERTY)) {
-            properties.push_back({get32(s, at + 4), bytes(body, body + size)});
-        } else {
-            objects.push_back({static_cast<int>(id), bytes(body, body + size), properties});
-            properties.clear();
-        }
-        at += 12 + size;
-    }
-    return objects;
-}
-
 // Offsets of the fields a damaged file most often gets wrong, found by walking a sound stream:
 // the count, every property's and object's header, the first fields of each object's contents,
-// and a font's range headers and first glyph.
+// and a font's range headers and the sizes of a few of its glyphs.
 std::vector<size_t> field_offsets(const bytes& s) {
     std::vector<size_t> fields{4};
     for (size_t at = 8; at + 12 <= s.size();) {
@@ -613,6 +706,12 @@ std::vector<size_t> field_offsets(const bytes& s) {
             const unsigned w = s[range + 9] << 8 | s[range + 10];
             const unsigned h = s[range + 11] << 8 | s[range + 12];
             const size_t glyph = 4 + (w + 7) / 8 * h;
+            // The sizes of the second character, of 'A' and of the range's last.
+            for (const uint32_t k : {1u, 'A' - first, last - first}) {
+                if (k <= last - first && range + 9 + k * glyph + 4 <= at + 12 + size) {
+                    fields.insert(fields.end(), {range + 9 + k * glyph, range + 11 + k * glyph});
+                }
+            }
             range += 9 + (last - first + 1) * glyph;
             if (s[at + 15] > 1 && range + 13 < at + 12 + size) {
                 fields.insert(fields.end(), {range, range + 1, range + 5, range + 9});
@@ -629,6 +728,8 @@ struct mutant_source {
     bytes stream;  // uncompressed, for the field offsets
     bytes on_disk; // what the mutants start from
     bool packed_as_a_whole;
+    bool compressed;             // as a whole or object by object
+    std::vector<object> objects; // the stream's objects, where they can be written again
 };
 
 // A loaded mutant put to the game's first uses: the board, a route, every region and text.
@@ -684,11 +785,16 @@ TEST(data_check, mutants_are_refused_or_load_and_work) {
     const bytes each_packed_stream = container(each_packed, data_object_count);
     const bytes extras_stream = container(with_extras, static_cast<uint32_t>(with_extras.size()));
     const mutant_source sources[] = {
-        {"the built file, uncompressed", stream, plain_file(stream), false},
-        {"the built file as it is (-c2)", stream, read_raw(data_file_name), true},
-        {"each object compressed on its own (-c1)", each_packed_stream,
-         plain_file(each_packed_stream), false},
-        {"objects after the six", extras_stream, plain_file(extras_stream), false},
+        {"the built file, uncompressed", stream, plain_file(stream), false, false, objects},
+        {"the built file as it is (-c2)", stream, read_raw(data_file_name), true, true, {}},
+        {"each object compressed on its own (-c1)",
+         each_packed_stream,
+         plain_file(each_packed_stream),
+         false,
+         true,
+         {}},
+        {"objects after the six", extras_stream, plain_file(extras_stream), false, false,
+         with_extras},
     };
     std::mt19937 random(20261216);
     build_cell_tables();
@@ -699,13 +805,27 @@ TEST(data_check, mutants_are_refused_or_load_and_work) {
     double slowest_s = 0;
     for (const mutant_source& source : sources) {
         const std::vector<size_t> fields = field_offsets(source.stream);
-        write_raw(source.on_disk);
+        write_raw(source.on_disk, fixture_path);
         ASSERT_EQ(data_file_problem(fixture_path), "") << source.name << " as it is";
         int accepted = 0, refused = 0;
         for (int n = 0; n < 2500; ++n) {
             file.assign(source.on_disk.begin(), source.on_disk.end());
             const size_t size = file.size();
-            switch (random() % 4) {
+            switch (random() % (source.objects.empty() ? 4 : 5)) {
+            case 4: { // as many properties or objects as the bounds allow, one less or more
+                std::vector<object> o = source.objects;
+                const size_t near[] = {63, 64, 65, 1023, 1024, 1025, random() % 1100};
+                const size_t count = near[random() % (sizeof near / sizeof *near)];
+                if (random() % 2) {
+                    o[random() % o.size()].properties.resize(count % 100, {DAT_NAME, bytes{'p'}});
+                } else {
+                    o.resize(std::max(count, o.size()), {DAT_DATA, bytes{1, 2}, {}});
+                }
+                const bytes rewritten = container(o, static_cast<uint32_t>(o.size()));
+                file.assign(source.on_disk.begin(), source.on_disk.begin() + 4); // plain magic
+                file.insert(file.end(), rewritten.begin(), rewritten.end());
+                break;
+            }
             case 0: { // cut at or near a field boundary, or anywhere
                 const size_t at = random() % 2 ? fields[random() % fields.size()] + 4 + random() % 9
                                                : random() % size;
@@ -734,21 +854,13 @@ TEST(data_check, mutants_are_refused_or_load_and_work) {
                 break;
             }
             }
-            write_raw(file);
+            write_raw(file, fixture_path);
             const auto began = std::chrono::steady_clock::now();
-            if (!data_file_problem(fixture_path).empty()) {
-                ++refused;
+            const std::string name = source.name + (" mutant " + std::to_string(n));
+            if (loads_as_the_library_does(name, false, !source.compressed) == loaded_as::used) {
+                ++accepted;
             } else {
-                DATAFILE* data = load_datafile(fixture_path);
-                ASSERT_NE(data, nullptr)
-                    << source.name << ": mutant " << n << " passed the walk, then failed to load";
-                if (loaded_data_problem(data).empty()) {
-                    use_loaded(data);
-                    ++accepted;
-                } else {
-                    ++refused;
-                }
-                unload_datafile(data);
+                ++refused;
             }
             const double took =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();

@@ -1,5 +1,6 @@
 // check-data: checks a data file against everything the game needs of it and prints a report.
-// usage: check-data FILE.dat   (exit status 0 when the file suits the game, 1 when it does not)
+// usage: check-data FILE.dat   (exit status 0 when the file suits the game, 1 when it does not,
+//                              2 when it cannot be read at all)
 //        check-data --layout  (the regions, places, zones and palette the game uses, as JSON)
 #include "globals.h"
 #include "routines.h"
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -222,17 +224,31 @@ void print_layout() {
 
 } // namespace
 
+constexpr const char* usage = "usage: check-data FILE.dat   check a data file for the game\n"
+                              "       check-data --layout  the game's layout, as JSON\n";
+
 // Container, loaded objects, then each part of the contract in turn; or the layout.
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "--layout") {
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && first == "--layout") {
         print_layout();
         return 0;
     }
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: check-data FILE.dat | check-data --layout\n");
+    if (argc == 2 && (first == "--help" || first == "-h")) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc != 2 || (first.size() > 1 && first[0] == '-')) {
+        std::fputs(usage, stderr);
         return 2;
     }
     const char* path = argv[1];
+    std::FILE* probe = std::fopen(path, "rb");
+    if (probe == nullptr) {
+        std::fprintf(stderr, "check-data: cannot open %s: %s\n", path, std::strerror(errno));
+        return 2;
+    }
+    std::fclose(probe);
     if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) {
         std::fprintf(stderr, "check-data: cannot start the Allegro library\n");
         return 2;
@@ -240,18 +256,20 @@ int main(int argc, char** argv) {
     set_color_depth(screen_depth);
     use_window_pixel_layout();
     std::printf("%s\ncontainer\n", path);
-    const std::string damage = data_file_problem(path);
+    DATAFILE* data = nullptr;
+    const std::string damage = load_data_file(path, data);
     report(damage.empty(),
            damage.empty() ? "every count and size agrees with the bytes" : "damaged: " + damage);
     if (!damage.empty()) {
         return 1;
     }
-    DATAFILE* data = load_datafile(path);
-    const std::string unsuitable = data ? loaded_data_problem(data) : "the loader refused it";
+    const std::string unsuitable =
+        data ? loaded_data_problem(data) : "there is not enough memory to load it";
     report(unsuitable.empty(), unsuitable.empty()
                                    ? "six objects: picture, four sounds, font; sheet 16 bpp"
                                    : unsuitable);
     if (!unsuitable.empty()) {
+        unload_datafile(data);
         return 1;
     }
     BITMAP* sheet = static_cast<BITMAP*>(data[object_sprites].dat);
@@ -261,6 +279,7 @@ int main(int argc, char** argv) {
     check_button_fills(sheet);
     check_font(static_cast<FONT*>(data[object_font].dat));
     check_sounds(data);
+    unload_datafile(data);
     std::printf("%s\n", violations == 0 ? "the file suits the game"
                                         : format("%d violations", violations).c_str());
     return violations == 0 ? 0 : 1;

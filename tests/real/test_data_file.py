@@ -1,5 +1,7 @@
 """The built data file: it passes the checker, broken ones do not, its sounds measure right,
-it is small, and the same sources make it byte for byte again."""
+it is small, and the same sources make it byte for byte again. Files at each bound of what a
+data file may ask of the game are taken by the checker and the game; files past it are refused
+by both, with the same words."""
 import os
 import shutil
 import struct
@@ -114,6 +116,59 @@ class DataFile(unittest.TestCase):
             self.assertIn("damaged", report)
         finally:
             shutil.rmtree(folder)
+
+
+class Bounds(unittest.TestCase):
+    """The files make_limit_files writes from the built one: at each bound, and just past it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="trasa-bounds-")
+        run = subprocess.run([os.environ["TRASA_MAKE_LIMIT_FILES"], harness.DATA, cls.folder],
+                             cwd=cls.folder, capture_output=True, text=True, env=ENV, check=True,
+                             timeout=120)
+        cls.files = [line.split("\t") for line in run.stdout.splitlines()]
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def test_the_checker_takes_each_bound_and_refuses_past_it(self):
+        self.assertGreater(len(self.files), 12)
+        for name, path, refusal in self.files:
+            with self.subTest(name):
+                code, report = check(path)
+                if refusal:
+                    self.assertEqual(code, 1, report)
+                    self.assertIn("FAIL damaged: ", report)
+                    self.assertIn(refusal, report)
+                else:
+                    self.assertEqual(code, 0, report)
+                    self.assertIn("the file suits the game", report)
+
+    def test_the_game_plays_each_bound_and_refuses_past_it(self):
+        display = harness.Display()
+        self.addCleanup(display.close)
+        xmessage = harness.fake_xmessage_dir()  # the refusal's message box, answered at once
+        self.addCleanup(shutil.rmtree, xmessage, True)
+        env = dict(display.env, ASAN_OPTIONS="detect_leaks=0",
+                   PATH=xmessage + os.pathsep + os.environ["PATH"])
+        for name, path, refusal in self.files:
+            with self.subTest(name):
+                play = tempfile.mkdtemp(prefix="trasa-bound-", dir=self.folder)
+                os.symlink(path, os.path.join(play, "elementy.dat"))
+                game = harness.Game(cwd=play, env=env)
+                if refusal:
+                    code, _, err = game.wait(timeout=30)
+                    self.assertEqual(code, 1, err)
+                    self.assertIn("elementy.dat in " + play + " is damaged: ", err)
+                    self.assertIn(refusal, err)
+                else:
+                    shown = harness.wait_until(
+                        lambda: harness.shows_at(display.pixels(), "title_panel"), 30)
+                    alive = game.process.poll() is None
+                    game.stop()
+                    self.assertTrue(shown and alive, f"{name}: the title shows")
 
 
 class Sounds(unittest.TestCase):
