@@ -6,17 +6,28 @@ packages=(cmake make g++ pkg-config liballegro4-dev libcairo2-dev fonts-dejavu-c
           console-setup-linux)
 if [ "${1:-play}" = test ]; then
     packages+=(libgtest-dev libbenchmark-dev xvfb xdotool python3 sox desktop-file-utils appstream
-               man-db dpkg-dev debhelper lintian)
+               man-db mandoc dpkg-dev debhelper lintian)
 fi
+# Installed once dpkg has configured it, even while triggers are still to run (as they are while
+# another apt run finishes), held or not.
+installed() {
+    case "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" in
+        "install ok installed" | "hold ok installed" | *" ok triggers-pending" | \
+            *" ok triggers-awaited") return 0 ;;
+        *) return 1 ;;
+    esac
+}
 missing=()
 for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
-        missing+=("$p")
+    installed "$p" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "Installing: ${missing[*]}"
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null
+# Another apt or dpkg run may hold the locks: wait for it, as apt itself can, rather than fail.
+wait_for_lock=(-o DPkg::Lock::Timeout=600)
+"${as_root[@]}" apt-get "${wait_for_lock[@]}" update -qq
+"${as_root[@]}" apt-get "${wait_for_lock[@]}" install -y -qq --no-install-recommends \
+    "${missing[@]}" > /dev/null

@@ -32,9 +32,42 @@ namespace {
 bool library_started = false; // a start-up failure can then be shown in a window too
 std::thread::id game_thread;  // the thread that runs every screen of the game
 
+// The text in lines of at most `width` characters, broken at blanks, and within a word longer
+// than a line (a folder's path) after a slash where there is one: a message box shows each line
+// as it is, and cuts what passes its edge.
+std::string in_lines(const std::string& text, size_t width) {
+    std::string out;
+    size_t line = 0; // characters on the current line
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t blank = text.find(' ', at);
+        std::string word = text.substr(at, blank == std::string::npos ? blank : blank - at);
+        at = blank == std::string::npos ? text.size() : blank + 1;
+        if (line > 0 && line + 1 + word.size() > width) {
+            out += '\n';
+            line = 0;
+        } else if (line > 0) {
+            out += ' ';
+            ++line;
+        }
+        while (line + word.size() > width) {
+            const size_t room = width - line;
+            const size_t slash = word.rfind('/', room - 1);
+            const size_t cut = slash != std::string::npos && slash > 0 ? slash + 1 : room;
+            out += word.substr(0, cut) + '\n';
+            word.erase(0, cut);
+            line = 0;
+        }
+        out += word;
+        line += word.size();
+    }
+    return out;
+}
+
 // Every start-up failure ends here: one line on stderr, the same in a message box where the
 // library can show one, and exit status 1.
 [[noreturn]] void fail_start_up(const char* format, ...) {
+    constexpr size_t message_box_columns = 60;
     char text[1024];
     va_list args;
     va_start(args, format);
@@ -43,7 +76,7 @@ std::thread::id game_thread;  // the thread that runs every screen of the game
     std::fprintf(stderr, "trasa: %s\n", text);
     if (library_started) {
         set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-        allegro_message("Trasa cannot start:\n%s\n", text);
+        allegro_message("Trasa cannot start:\n%s\n", in_lines(text, message_box_columns).c_str());
     }
     std::exit(EXIT_FAILURE);
 }

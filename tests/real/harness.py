@@ -188,7 +188,7 @@ def make_parts(folder):
 def game_objects(parts=PARTS):
     """The game's six objects as (KIND, FILE) pairs in the order the game addresses them, as the
     assembly script lists them."""
-    run = subprocess.run(["sh", os.path.join(SOURCE, "tools", "assemble_data.sh"), "--list",
+    run = subprocess.run([os.path.join(SOURCE, "tools", "assemble_data.sh"), "--list",
                           parts], check=True, capture_output=True, text=True, timeout=30)
     return [tuple(line.split("=", 1)) for line in run.stdout.splitlines()]
 
@@ -197,7 +197,7 @@ def assemble(out, *objects, parts=None, compression="-c2"):
     """A data file made by the project's one assembly script: the game's six objects from a
     folder of parts, or (KIND, FILE) pairs of one's own, in order."""
     listed = [parts] if parts else [f"{kind}={path}" for kind, path in objects]
-    subprocess.run(["sh", os.path.join(SOURCE, "tools", "assemble_data.sh"), compression, out,
+    subprocess.run([os.path.join(SOURCE, "tools", "assemble_data.sh"), compression, out,
                     *listed], check=True, capture_output=True, timeout=120)
     return out
 

@@ -52,6 +52,10 @@ class Install(unittest.TestCase):
                        check=True, capture_output=True, timeout=60)
         subprocess.run(["man", "-l", "-Tutf8", os.path.join(root, LAYOUT[6])], check=True,
                        capture_output=True, timeout=30)
+        lint = subprocess.run(["mandoc", "-T", "lint", "-W", "style", os.path.join(root, LAYOUT[6])],
+                              capture_output=True, text=True, timeout=30)
+        self.assertEqual((lint.returncode, lint.stdout + lint.stderr), (0, ""),
+                         "the manual page has nothing for mandoc to warn of")
 
     def test_the_desktop_entry_command_starts_the_game_from_anywhere(self):
         prefix = os.path.join(self.stage, "usr")
@@ -72,6 +76,46 @@ class Install(unittest.TestCase):
         finally:
             game.terminate()
             game.communicate(timeout=10)
+
+
+class PackageSetUp(unittest.TestCase):
+    """scripts/deps.sh, with dpkg-query and apt-get stood in for: what counts as installed, and
+    what it asks apt to do."""
+
+    def run_deps(self, status_of):
+        fake = tempfile.mkdtemp(prefix="trasa-deps-")
+        self.addCleanup(shutil.rmtree, fake, True)
+        log = os.path.join(fake, "apt.log")
+        cases = "".join(f'    {name}) echo "{status}" ;;\n' for name, status in status_of.items())
+        scripts = {
+            "dpkg-query": f'#!/bin/sh\nfor a; do p="$a"; done\ncase "$p" in\n{cases}'
+                          '    *) echo "install ok installed" ;;\nesac\n',
+            "apt-get": f'#!/bin/sh\necho "$*" >> {log}\n',
+        }
+        for name, text in scripts.items():
+            with open(os.path.join(fake, name), "w") as f:
+                f.write(text)
+            os.chmod(os.path.join(fake, name), 0o755)
+        env = dict(os.environ, PATH=fake + os.pathsep + os.environ["PATH"])
+        subprocess.run(["bash", os.path.join(harness.SOURCE, "scripts", "deps.sh"), "test"],
+                       env=env, check=True, capture_output=True, timeout=30)
+        if not os.path.exists(log):
+            return []
+        with open(log) as f:
+            return f.read().splitlines()
+
+    def test_packages_with_triggers_pending_count_as_installed(self):
+        self.assertEqual(self.run_deps({"cmake": "install ok triggers-pending",
+                                        "xvfb": "install ok triggers-awaited",
+                                        "sox": "hold ok installed"}), [])
+
+    def test_missing_packages_are_installed_waiting_for_the_lock(self):
+        calls = self.run_deps({"sox": "deinstall ok config-files", "xdotool": "unknown ok "
+                                                                              "not-installed"})
+        self.assertEqual(len(calls), 2, calls)
+        self.assertTrue(all("-o DPkg::Lock::Timeout=600" in call for call in calls), calls)
+        self.assertIn("update", calls[0])
+        self.assertEqual(sorted(calls[1].split()[-2:]), ["sox", "xdotool"], calls[1])
 
 
 if __name__ == "__main__":

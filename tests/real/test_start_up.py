@@ -43,6 +43,19 @@ class StartUpFailures(unittest.TestCase):
         with open(path) as f:
             return f.read()
 
+    def test_a_long_message_is_broken_into_lines_the_box_shows_whole(self):
+        deep = os.path.join(self.folder, "a" * 30, "b" * 30, "c" * 30)
+        os.makedirs(deep)
+        code, _, err = harness.Game(cwd=deep, env=self.env).wait(timeout=20)
+        self.assertEqual(code, 1, err)
+        line = [l for l in err.splitlines() if l.startswith("trasa: ")][0]
+        lines = [l for l in self.shown().splitlines() if l]
+        self.assertTrue(all(len(l) <= 60 for l in lines), lines)
+        whole = lines[0]
+        for l in lines[1:]:
+            whole += l if whole.endswith("/") else " " + l
+        self.assertEqual(whole, "Trasa cannot start: " + line[len("trasa: "):])
+
     def test_no_display(self):
         env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
         line = self.refused(env)
@@ -84,7 +97,12 @@ class StartUpFailures(unittest.TestCase):
                 self.assertIn("elementy.dat", line)
                 self.assertIn(self.folder, line)
                 self.assertIn(fault, line)
-                self.assertIn(fault, self.shown(), "the message is shown in a window too")
+                self.assertIn(fault, " ".join(self.shown().split("\n")),
+                              "the message is shown in a window too")
+                lines = self.shown().splitlines()
+                self.assertTrue(all(len(l) <= 60 for l in lines),
+                                f"every line fits the message box: {lines}")
+                os.remove(os.path.join(self.xmessage, "shown.txt"))
 
 
 # The window after Start, as the design draws it: these are the expected values themselves.
