@@ -11,6 +11,10 @@ int play_game();        // the whole run: start-up, title, levels; 0 when the pl
 void init_game();       // library, window, bitmaps and the data file, or a clear exit
 void on_close_button(); // the window's close button: only raises close_requested
 
+// platform_unix.cpp: what one platform has and the others do not
+int start_library();          // allegro_init with the game's window identity and endings
+bool pointer_can_be_placed(); // the player sees the pointer where the game places it
+
 // board.cpp
 void set_up_board();      // the empty board, legend and maker tag in buffer; the cell tables
 void build_cell_tables(); // centres of cells 1 to 88

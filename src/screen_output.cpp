@@ -21,9 +21,9 @@ bool software_pointer = false; // the library draws the pointer itself, so hide 
 
 } // namespace
 
-// Let the system draw the pointer, so blits to the window never erase it or leave patches.
+// The pointer visible from now on; the system draws it (see init_game), so blits to the window
+// never erase it or leave patches.
 void show_pointer() {
-    enable_hardware_cursor();
     show_mouse(screen);
     software_pointer = (gfx_capabilities & GFX_HW_CURSOR) == 0;
 }

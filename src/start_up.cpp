@@ -1,36 +1,20 @@
-// Start-up (the library, the window, the bitmaps and the data file) and the ways the game ends
-// other than the quit button: a start-up failure, a signal, a display that goes away.
+// Start-up (the library, the window, the bitmaps and the data file), and its failures: a clear
+// message and exit status 1.
 #include "globals.h"
 #include "routines.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <iterator>
 #include <string>
-#include <thread>
-
-#include <signal.h>
-#include <unistd.h>
-
-#ifdef ALLEGRO_WITH_XWINDOWS
-#include "window_icon.h"
-
-// The library's X port, as its manual gives them: the window's icon (XPM data, the library's
-// logo unless set before the window is made) and its WM_CLASS name and class.
-extern "C" void* allegro_icon;
-extern "C" void xwin_set_window_name(const char* name, const char* group);
-#endif
 
 namespace {
 
 bool library_started = false; // a start-up failure can then be shown in a window too
-std::thread::id game_thread;  // the thread that runs every screen of the game
 
 // The text in lines of at most `width` characters, broken at blanks, and within a word longer
 // than a line (a folder's path) after a slash where there is one: a message box shows each line
@@ -113,62 +97,6 @@ void load_game_data() {
     }
 }
 
-// Signals that end the game from outside: Ctrl+C, Ctrl+\ (quit), kill, a closed terminal.
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// End the process now, as a signal conventionally does. Nothing is on disk to save, and the
-// library cannot be shut down from inside a handler, so only async-signal-safe calls are made.
-void end_on_signal(int number) {
-    if (number != SIGQUIT) {
-        raise(number); // the default action is back (SA_RESETHAND), and it ends the process
-    }
-    _exit(128 + number); // the default for SIGQUIT would leave a core behind
-}
-
-// When the display goes away, Xlib ends the process with exit(1) from the library's input
-// thread while the game thread may still be drawing; the library's exit routine would then be
-// taken down under the drawing, so the process ends here first, with the same status.
-void end_at_once_if_display_lost() {
-    if (std::this_thread::get_id() != game_thread) {
-        std::_Exit(EXIT_FAILURE);
-    }
-}
-
-// Start the library, then put the game's own endings in place of the library's signal
-// handlers, which shut the library down inside the handler and may return into the game.
-// A signal ignored when the game was started, as in a background job, stays ignored.
-int start_library() {
-    sigset_t ending, before;
-    sigemptyset(&ending);
-    for (const int number : ending_signals) {
-        sigaddset(&ending, number);
-    }
-    pthread_sigmask(SIG_BLOCK, &ending, &before); // none arrives while the handlers change
-    bool ignored[std::size(ending_signals)];
-    for (size_t i = 0; i < std::size(ending_signals); ++i) {
-        struct sigaction now {};
-        sigaction(ending_signals[i], nullptr, &now);
-        ignored[i] = now.sa_handler == SIG_IGN;
-    }
-    game_thread = std::this_thread::get_id();
-#ifdef ALLEGRO_WITH_XWINDOWS
-    // The window is made by allegro_init itself: it must find the game's name and icon.
-    xwin_set_window_name(window_instance, window_class);
-    allegro_icon = const_cast<char**>(window_icon_xpm);
-#endif
-    const int result = allegro_init();
-    std::atexit(end_at_once_if_display_lost); // runs before the library's own exit routine
-    for (size_t i = 0; i < std::size(ending_signals); ++i) {
-        struct sigaction ours {};
-        ours.sa_handler = ignored[i] ? SIG_IGN : end_on_signal;
-        sigemptyset(&ours.sa_mask);
-        ours.sa_flags = SA_RESETHAND | SA_NODEFER;
-        sigaction(ending_signals[i], &ours, nullptr);
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return result;
-}
-
 } // namespace
 
 // The run from the first frame to the quit button; its result is the exit status.
@@ -192,6 +120,12 @@ void init_game() {
     if (install_mouse() < 0) {
         fail_start_up("no mouse was found: the game is played with the mouse");
     }
+    // The system draws the pointer once it is shown, and the library follows it where it is.
+    // Done now, before the window is shown: left to itself the library moves the pointer to
+    // the window's middle a moment after this, and switching later moves it to where the
+    // library last saw it. Moves the player did not make; under Xwayland, where the cursor the
+    // player sees stays put, they also leave the game's pointer elsewhere than the player's.
+    enable_hardware_cursor();
     mouse_callback = on_mouse_change;
     if (install_keyboard() != 0) {
         fail_start_up("cannot read the keyboard");

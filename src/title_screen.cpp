@@ -35,7 +35,9 @@ void title_screen() {
     present(0, screen_h);
     rest(title_pause_ms);
     show_pointer();
-    position_mouse(title_pointer_at.x, title_pointer_at.y);
+    if (pointer_can_be_placed()) {
+        position_mouse(title_pointer_at.x, title_pointer_at.y);
+    }
     draw_start_button();
     forget_earlier_clicks();
     int hover = 0;

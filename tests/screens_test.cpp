@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +153,32 @@ TEST(title, a_click_before_the_button_shows_does_nothing) {
     EXPECT_TRUE(credit_on_screen);
     EXPECT_TRUE(button_on_screen_only);
     EXPECT_EQ(mouse_x, title_pointer_at.x) << "the pointer is put beside the button";
+}
+
+TEST(title, the_pointer_is_placed_beside_the_button_only_where_the_player_sees_it_move) {
+    // A Wayland desktop names its display to the programs it starts; its X server moves only
+    // its own pointer, not the cursor the player sees.
+    const struct {
+        const char* wayland_display;
+        spot pointer;
+    } cases[] = {{nullptr, title_pointer_at}, {"", title_pointer_at}, {"wayland-0", {400, 410}}};
+    for (const auto& c : cases) {
+        sim::reset(); // no Wayland display named
+        if (c.wayland_display != nullptr) {
+            setenv("WAYLAND_DISPLAY", c.wayland_display, 1);
+        }
+        sim::mouse(400, 410, 0); // where the player's cursor rests when the button appears
+        sim::run(title_screen, [](int ms) {
+            if (ms == title_poll_ms) {
+                throw sim::stop{};
+            }
+        });
+        unsetenv("WAYLAND_DISPLAY");
+        EXPECT_EQ(mouse_x, c.pointer.x) << (c.wayland_display ? c.wayland_display : "no Wayland");
+        EXPECT_EQ(mouse_y, c.pointer.y);
+        EXPECT_EQ(inner_frame_color(), c.pointer.x == 400 ? color_accent : color_board)
+            << "Start lights under the cursor resting on it";
+    }
 }
 
 TEST(title, a_zero_length_click_before_the_button_shows_does_nothing) {

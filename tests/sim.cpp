@@ -51,6 +51,9 @@ void reset(unsigned seed) {
     for (int k = 0; k < KEY_MAX; ++k) {
         key[k] = 0;
     }
+    // A plain X display, where the pointer the game places is the one the player sees.
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("WAYLAND_SOCKET");
     std::srand(seed);
 }
 

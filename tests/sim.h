@@ -50,7 +50,7 @@ using script = std::function<void(int ms)>;
 void start_game();
 
 // Program-load state (the level loop's and pointer's), black bitmaps, clock 0, empty logs,
-// no input; the random generator seeded with `seed`.
+// no input, no Wayland desktop around the X display; the random generator seeded with `seed`.
 void reset(unsigned seed = 1);
 
 // Run `body` (a game routine) with `player` as the script until it returns or a script stops

@@ -1,5 +1,6 @@
 // The game's icon: a small board with a route from S to F, 64 x 64, for the desktop (PNG) and
-// for the game's own window (XPM, compiled into the game).
+// for the game's own window (XPM, and ARGB at the sizes panels and task switchers show,
+// compiled into the game).
 #include "data_tools.h"
 
 #include <cairo.h>
@@ -12,12 +13,15 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr int icon_size = 64;
 constexpr int opaque_from_alpha = 128; // the window icon's mask is one bit deep
+// The sizes a desktop's panels, docks and task switchers ask a window's icon for.
+constexpr int desktop_icon_sizes[] = {16, 24, 32, 48, 64, 128};
 
-// The board, a short route and its two end markers; with `smooth` edges, or with none, which
-// leaves the picture a handful of colours.
-cairo_surface_t* draw_icon(bool smooth) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, icon_size, icon_size);
+// The board, a short route and its two end markers, `size` pixels square; with `smooth`
+// edges, or with none, which leaves the picture a handful of colours.
+cairo_surface_t* draw_icon(bool smooth, int size = icon_size) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
     cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, static_cast<double>(size) / icon_size, static_cast<double>(size) / icon_size);
     if (!smooth) {
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         cairo_font_options_t* crisp = cairo_font_options_create();
@@ -83,10 +87,11 @@ bool write_icon(const std::string& path) {
     return ok;
 }
 
-// The icon as an XPM held in a C++ array named `window_icon_xpm`, with a one-bit mask. It is
-// drawn without smoothing: the library's X port asks the X server for every colour of the
-// icon one at a time while the window is made, and smooth edges would make that a hundred
-// and more round trips before the game's first frame.
+// The icon as an XPM held in a C++ array named `window_icon_xpm`, with a one-bit mask, and
+// smooth at every desktop size in `window_icon_argb`. The XPM is drawn without smoothing: the
+// library's X port asks the X server for every colour of the icon one at a time while the window is
+// made, and smooth edges would make that a hundred and more round trips before the game's first
+// frame.
 bool write_window_icon(const std::string& path) {
     cairo_surface_t* s = draw_icon(false);
     const unsigned char* data = cairo_image_surface_get_data(s);
@@ -117,7 +122,9 @@ bool write_window_icon(const std::string& path) {
         return false;
     }
     std::fprintf(f, "// The game's window icon, made by make_data from its drawing of the icon.\n");
-    std::fprintf(f, "#pragma once\n\nstatic const char* const window_icon_xpm[] = {\n");
+    std::fprintf(f, "#pragma once\n\n#include <cstdint>\n\n");
+    std::fprintf(f, "// For the library's X port: the icon it gives the window.\n");
+    std::fprintf(f, "static const char* const window_icon_xpm[] = {\n");
     std::fprintf(f, "    \"%d %d %zu 2\",\n", icon_size, icon_size, codes.size());
     for (const auto& [key, code] : codes) {
         if (key == 0xFF000000) {
@@ -128,6 +135,32 @@ bool write_window_icon(const std::string& path) {
     }
     for (const std::string& row : rows) {
         std::fprintf(f, "    \"%s\",\n", row.c_str());
+    }
+    std::fprintf(f, "};\n\n");
+    // The freedesktop icon property: for each size its width, its height, then its pixels row
+    // by row as 0xAARRGGBB, not premultiplied.
+    std::fprintf(
+        f, "// For _NET_WM_ICON: width, height and ARGB pixels, at each size a desktop shows.\n");
+    std::fprintf(f, "static const uint32_t window_icon_argb[] = {\n");
+    for (const int size : desktop_icon_sizes) {
+        cairo_surface_t* icon = draw_icon(true, size);
+        const unsigned char* pixels = cairo_image_surface_get_data(icon);
+        const int icon_stride = cairo_image_surface_get_stride(icon);
+        std::fprintf(f, "    %d, %d,", size, size);
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const uint32_t argb =
+                    reinterpret_cast<const uint32_t*>(pixels + y * icon_stride)[x];
+                const uint32_t a = argb >> 24;
+                const auto channel = [&](int shift) {
+                    return a == 0 ? 0u : ((argb >> shift & 0xFF) * 255 + a / 2) / a;
+                };
+                std::fprintf(f, "%s0x%08X,", x % 8 == 0 ? "\n    " : " ",
+                             a << 24 | channel(16) << 16 | channel(8) << 8 | channel(0));
+            }
+        }
+        std::fprintf(f, "\n");
+        cairo_surface_destroy(icon);
     }
     std::fprintf(f, "};\n");
     return std::fclose(f) == 0;

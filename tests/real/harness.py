@@ -36,7 +36,11 @@ NUMBERS = LAYOUT["numbers"]
 
 
 class Display:
-    """An Xvfb server at the given depth, with a framebuffer file to read back."""
+    """An Xvfb server at the given depth, with a framebuffer file to read back. Positions given
+    to it and read from its screenshots are the game window's own: `origin`, the window's
+    top-left corner on the screen, is (0, 0) until a window manager places it elsewhere."""
+
+    origin = (0, 0)
 
     def __init__(self, depth=24, extra=()):
         self.fbdir = tempfile.mkdtemp(prefix="trasa-fb-")
@@ -49,7 +53,9 @@ class Display:
         with os.fdopen(read_fd) as f:
             number = f.readline().strip()
         self.name = f":{number}"
-        self.env = dict(os.environ, DISPLAY=self.name)
+        # A plain X display: no Wayland desktop around it, whatever the tests were started in.
+        self.env = {k: v for k, v in os.environ.items() if not k.startswith("WAYLAND_")}
+        self.env["DISPLAY"] = self.name
 
     def close(self):
         self.server.terminate()
@@ -66,7 +72,7 @@ class Display:
                               capture_output=True, text=True, timeout=10).stdout.split()
 
     def move(self, x, y):
-        self.xdotool("mousemove", x, y)
+        self.xdotool("mousemove", x + self.origin[0], y + self.origin[1])
 
     def click(self, x, y, hold_s=0.12):
         """A press held for `hold_s` seconds, as a hand makes one, then a release."""
@@ -78,7 +84,7 @@ class Display:
     def tap(self, x, y):
         """A zero-length click, as automation and assistive tools send one: press and release
         back to back."""
-        self.xdotool("mousemove", x, y, "click", 1)
+        self.xdotool("mousemove", x + self.origin[0], y + self.origin[1], "click", 1)
 
     def key(self, name, hold_s=0.3):
         self.xdotool("keydown", name)
@@ -96,17 +102,22 @@ class Display:
         masks = header[14], header[15], header[16]
         offset = header_size + ncolors * 12
         return Screenshot(data[offset:], width, height, bits_per_pixel, bytes_per_line, masks,
-                          header[7] == 0)
+                          header[7] == 0, self.origin)
 
 
 class Screenshot:
-    def __init__(self, raw, width, height, bpp, stride, masks, little_endian):
+    def __init__(self, raw, width, height, bpp, stride, masks, little_endian, origin=(0, 0)):
         self.raw, self.width, self.height = raw, width, height
         self.bpp, self.stride, self.masks = bpp, stride, masks
         self.little = little_endian
+        self.origin = origin
 
     def rgb(self, x, y):
-        """The pixel at (x, y) as 8-bit red, green, blue."""
+        """The pixel at (x, y) of the game's window as 8-bit red, green, blue."""
+        return self.screen_rgb(x + self.origin[0], y + self.origin[1])
+
+    def screen_rgb(self, x, y):
+        """The pixel at (x, y) of the whole screen."""
         size = self.bpp // 8
         at = y * self.stride + x * size
         value = int.from_bytes(self.raw[at:at + size], "little" if self.little else "big")
@@ -118,7 +129,8 @@ class Screenshot:
         return tuple(out)
 
     def save_png(self, path, width=800, height=600):
-        """Write the top-left of the screen as a PNG, for people to look at."""
+        """Write the game's window (or the top-left of the screen) as a PNG, for people to look
+        at."""
         import zlib
         rows = b"".join(b"\0" + bytes(c for x in range(width) for c in self.rgb(x, y))
                         for y in range(height))

@@ -2,6 +2,7 @@
 import json
 import os
 import shutil
+import socket
 import subprocess
 import tempfile
 import time
@@ -146,6 +147,20 @@ class WindowIdentity(harness.GameTest):
         self.assertEqual((game["title"], game["instance"], game["class"]),
                          ("Trasa", "trasa", "Trasa"))
         self.assertEqual(game["icon"][:2], [64, 64])
+        # What freedesktop panels and task managers read: whose window it is, its UTF-8 title,
+        # and the icon at every size they show, drawn (opaque in the middle, clear in the
+        # rounded corner).
+        self.assertEqual(game["pid"], self.game.process.pid)
+        self.assertEqual(game["machine"], socket.gethostname())
+        self.assertEqual(game["net_name"], "Trasa")
+        sizes = [icon[:2] for icon in game["net_icons"]]
+        self.assertEqual(sizes, [[n, n] for n in (16, 24, 32, 48, 64, 128)])
+        for _, _, centre, corner in game["net_icons"]:
+            self.assertEqual(centre >> 24, 0xFF)
+            self.assertLess(corner >> 24, 16)
+        # Only the protocol the library answers: a window that announces _NET_WM_PING and never
+        # answers it is reported as hung.
+        self.assertEqual(game["protocols"], ["WM_DELETE_WINDOW"])
         self.game.stop()
         bare = subprocess.Popen([os.environ["TRASA_BARE_WINDOW"], "10"], env=self.display.env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -1,0 +1,148 @@
+// What only Unix and its X window have: the signals that end the game from outside, the window's
+// name, icon and the properties a desktop reads of it, and whether the pointer can be placed.
+#include "globals.h"
+#include "routines.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <unistd.h>
+
+#ifdef ALLEGRO_WITH_XWINDOWS
+#include "window_icon.h"
+
+#include <xalleg.h>
+
+#include <X11/Xatom.h>
+
+// The window's icon as the library's X port takes it (XPM data; the library's logo unless set
+// before the window is made), as its manual gives it.
+extern "C" void* allegro_icon;
+#endif
+
+namespace {
+
+std::thread::id game_thread; // the thread that runs every screen of the game
+
+// Signals that end the game from outside: Ctrl+C, Ctrl+\ (quit), kill, a closed terminal.
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// End the process now, as a signal conventionally does. Nothing is on disk to save, and the
+// library cannot be shut down from inside a handler, so only async-signal-safe calls are made.
+void end_on_signal(int number) {
+    if (number != SIGQUIT) {
+        raise(number); // the default action is back (SA_RESETHAND), and it ends the process
+    }
+    _exit(128 + number); // the default for SIGQUIT would leave a core behind
+}
+
+// When the display goes away, Xlib ends the process with exit(1) from the library's input
+// thread while the game thread may still be drawing; the library's exit routine would then be
+// taken down under the drawing, so the process ends here first, with the same status.
+void end_at_once_if_display_lost() {
+    if (std::this_thread::get_id() != game_thread) {
+        std::_Exit(EXIT_FAILURE);
+    }
+}
+
+#ifdef ALLEGRO_WITH_XWINDOWS
+// What a desktop reads of a window besides its title, class and WM_HINTS icon, which the
+// library sets: the process and machine it belongs to (so a task manager can tell), the title
+// as UTF-8, and the icon at the sizes panels and task switchers show. The window does not
+// announce _NET_WM_PING: the library's event loop would never answer it, and a window that
+// never answers is reported as hung.
+void describe_window() {
+    Display* display = _xwin.display;
+    const Window window = _xwin.wm_window;
+    if (display == nullptr || window == None) {
+        return; // no X window: the library runs without a display
+    }
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    char* hosts[] = {host};
+    XTextProperty machine{};
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+    // Format 32 properties go to Xlib as longs, whatever their width on the wire.
+    const std::vector<unsigned long> icon(std::begin(window_icon_argb), std::end(window_icon_argb));
+    XLOCK();
+    if (XStringListToTextProperty(hosts, 1, &machine) != 0) {
+        XSetWMClientMachine(display, window, &machine);
+        XFree(machine.value);
+    }
+    const auto cardinals = [&](const char* name, const unsigned long* values, size_t count) {
+        XChangeProperty(display, window, XInternAtom(display, name, False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(values),
+                        static_cast<int>(count));
+    };
+    cardinals("_NET_WM_PID", &pid, 1);
+    cardinals("_NET_WM_ICON", icon.data(), icon.size());
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(window_title),
+                    static_cast<int>(std::strlen(window_title)));
+    XFlush(display);
+    XUNLOCK();
+}
+#endif
+
+} // namespace
+
+// Start the library, then put the game's own endings in place of the library's signal
+// handlers, which shut the library down inside the handler and may return into the game.
+// A signal ignored when the game was started, as in a background job, stays ignored. The
+// window the library makes carries the game's name, icon and the properties a desktop reads.
+int start_library() {
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (const int number : ending_signals) {
+        sigaddset(&ending, number);
+    }
+    pthread_sigmask(SIG_BLOCK, &ending, &before); // none arrives while the handlers change
+    bool ignored[std::size(ending_signals)];
+    for (size_t i = 0; i < std::size(ending_signals); ++i) {
+        struct sigaction now {};
+        sigaction(ending_signals[i], nullptr, &now);
+        ignored[i] = now.sa_handler == SIG_IGN;
+    }
+    game_thread = std::this_thread::get_id();
+#ifdef ALLEGRO_WITH_XWINDOWS
+    // The window is made by allegro_init itself: it must find the game's name and icon.
+    xwin_set_window_name(window_instance, window_class);
+    allegro_icon = const_cast<char**>(window_icon_xpm);
+#endif
+    const int result = allegro_init();
+    std::atexit(end_at_once_if_display_lost); // runs before the library's own exit routine
+    for (size_t i = 0; i < std::size(ending_signals); ++i) {
+        struct sigaction ours {};
+        ours.sa_handler = ignored[i] ? SIG_IGN : end_on_signal;
+        sigemptyset(&ours.sa_mask);
+        ours.sa_flags = SA_RESETHAND | SA_NODEFER;
+        sigaction(ending_signals[i], &ours, nullptr);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+#ifdef ALLEGRO_WITH_XWINDOWS
+    if (result == 0) {
+        describe_window();
+    }
+#endif
+    return result;
+}
+
+// Under a Wayland desktop the game's X server is Xwayland, which moves only its own pointer
+// when the game places it: the cursor the player sees stays where it was, and a click there
+// would land where the game put the pointer instead. The desktop's sessions name their Wayland
+// display in the environment of the programs they start.
+bool pointer_can_be_placed() {
+    for (const char* name : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') {
+            return false;
+        }
+    }
+    return true;
+}
