@@ -8,6 +8,7 @@ usage: python3 bench/run.py   (installs what it needs, builds build-bench, then 
 """
 import ctypes
 import json
+import math
 import mmap
 import os
 import statistics
@@ -19,7 +20,7 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 BUILD = os.path.join(ROOT, "build-bench")
 STARTS = 21         # start-up: the median of this many runs of each program, taken in turn
 WAITS = 3           # waiting CPU: the median of this many runs of 10 s
-PRESSES = 30        # press to screen: at least this many presses of each program
+PRESSES = 30        # press to screen and to ear: this many presses of each program
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -96,7 +97,7 @@ class XTest:
 
 
 def time_press(xtest, frame, changed):
-    """Seconds from sending a press to the framebuffer showing its answer."""
+    """When a press was sent, and the seconds until the framebuffer showed its answer."""
     began = time.perf_counter()
     xtest.button(True)
     end = began + 2.0
@@ -105,11 +106,44 @@ def time_press(xtest, frame, changed):
             raise SystemExit("a press got no answer on the screen within 2 s")
     took = time.perf_counter() - began
     xtest.button(False)
-    return took
+    return began, took
 
 
-def start(program, display, *args):
-    return subprocess.Popen([program, *args], cwd=BUILD, env=display.env,
+class Presses:
+    """What each press of a run got: the seconds to the screen and to the ear (None where it
+    was never heard), and the presses whose sound was not heard whole: as long as its samples
+    at the level the sink has it, with no silence in it that they do not have."""
+
+    def __init__(self, samples, rate):
+        self.screen, self.ear, self.broken = [], [], 0
+        self.samples, self.rate = samples, rate  # the sound each press plays
+        self.peak = max(map(abs, samples))
+
+    def add(self, recording, began, took):
+        self.screen.append(took)
+        onset = recording.onset(began)
+        self.ear.append(onset)
+        if onset is None:
+            return
+        length = len(self.samples) / self.rate
+        heard, gap = recording.sounds(began + onset - 0.005, length + 0.1)
+        whole = False
+        if len(heard) == 1:
+            gain = heard[0][2] / self.peak
+            [(_, expected, _)], own_gap = harness.sounds_in(
+                [round(v * gain) for v in self.samples], self.rate)
+            whole = abs(heard[0][1] - expected) <= 0.01 and gap <= own_gap + 0.005
+        self.broken += 0 if whole else 1
+
+    def heard(self):
+        return [t for t in self.ear if t is not None]
+
+    def unheard(self):
+        return self.ear.count(None)
+
+
+def start(program, display, *args, env=None):
+    return subprocess.Popen([program, *args], cwd=BUILD, env=env or display.env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
@@ -182,16 +216,18 @@ class Player(harness.GameTest):
         return found
 
 
-def game_press_times(display):
-    """Presses on the start marker of route after route; the finish marker pressed next is a
-    miss (or, on level 1, a hit), which deals the next route."""
-    game = start(GAME, display)
+def game_press_times(display, sound):
+    """Presses on the start marker of route after route, each heard (the hit) before the
+    finish marker is pressed: a miss (or, on level 1, a hit), which deals the next route."""
+    env = dict(display.env, HOME=sound.home, XDG_RUNTIME_DIR=sound.runtime)
+    game = start(GAME, display, env=env)
     player = Player()
     player.on_display(display, game)
     player.start_playing()
     xtest = XTest(display)
-    times = []
-    while len(times) < PRESSES:
+    recording = harness.Recording(sound)
+    presses = Presses(*harness.wav_samples(os.path.join(harness.PARTS, "hit.wav")))
+    while len(presses.screen) < PRESSES:
         cell = player.next_route()
         x, y = harness.cell_centre(cell)
         # Watch a pixel of the marker up and to the left of the pointer, which the X server
@@ -199,35 +235,62 @@ def game_press_times(display):
         frame = Frame(display, x - 8, y - 8)
         shown = frame.rgb()
         xtest.move(x + 5, y + 5)
-        times.append(time_press(xtest, frame, lambda c: c != shown))
+        began, took = time_press(xtest, frame, lambda c: c != shown)
         frame.close()
+        presses.add(recording, began, took)
         finish = harness.find_marker(display.pixels(), "finish_marker")
         if finish:
             xtest.move(*harness.cell_centre(finish))
             xtest.button(True)
             xtest.button(False)
+    recording.close()
     xtest.close()
     stop(game)
-    return times
+    return presses
 
 
-def floor_press_times(display):
-    bare = start(BARE, display, "300")
+def floor_click():
+    """The click the floor plays at each press (bench/bare_window.cpp), and its rate."""
+    rate, hz, frames = 22050, 880, 22050 * 100 // 1000
+    return [round(20000 * math.sin(2 * math.pi * hz * k / rate)) for k in range(frames)], rate
+
+
+def floor_press_times(display, sound):
+    env = dict(display.env, HOME=sound.home, XDG_RUNTIME_DIR=sound.runtime)
+    bare = start(BARE, display, "300", env=env)
     x, y = 400, 300
     frame = Frame(display, x - 8, y - 8)
     while not harness.close_colour(frame.rgb(), BOARD, 4):
         time.sleep(0.001)
     xtest = XTest(display)
     xtest.settle(x, y)
-    times = []
+    recording = harness.Recording(sound)
+    presses = Presses(*floor_click())
     for _ in range(PRESSES):
-        times.append(time_press(xtest, frame, lambda c: not harness.close_colour(c, BOARD, 4)))
+        began, took = time_press(xtest, frame, lambda c: not harness.close_colour(c, BOARD, 4))
+        presses.add(recording, began, took)
         while not harness.close_colour(frame.rgb(), BOARD, 4):
             time.sleep(0.0005)
+    recording.close()
     xtest.close()
     frame.close()
     stop(bare)
-    return times
+    return presses
+
+
+def ear_rows(game, floor, under, goals):
+    """Press to the sound's onset at the sink, for the game's hit and the floor's click; the
+    presses never heard, and the sounds not heard whole."""
+    rows = []
+    for name, share in (("median", 0.5), ("95th percentile", 0.95)):
+        g, f = percentile(game.heard(), share), percentile(floor.heard(), share)
+        goal = f"{goals[share]:.2f}x: {goals[share] * f * 1000:.1f} ms" if share in goals else ""
+        rows.append((f"press to ear{under}, {name}", f"{g * 1000:.1f} ms", f"{f * 1000:.1f} ms",
+                     g / f, goal))
+    rows.append((f"presses unheard{under}", f"{game.unheard()}/{len(game.ear)}",
+                 f"{floor.unheard()}/{len(floor.ear)}", None, "0"))
+    rows.append((f"sounds not whole{under}", f"{game.broken}", f"{floor.broken}", None, "0"))
+    return rows
 
 
 def percentile(values, share):
@@ -276,12 +339,28 @@ def main():
         rows.append(("peak resident memory", f"{game_rss / 1024:.1f} MB",
                      f"{bare_rss / 1024:.1f} MB", game_rss / bare_rss, ""))
 
-        game_presses = game_press_times(display)
-        floor_presses = floor_press_times(display)
-        for name, share in (("median", 0.5), ("95th percentile", 0.95)):
-            g, f = percentile(game_presses, share), percentile(floor_presses, share)
-            rows.append((f"press to screen, {name}", f"{g * 1000:.2f} ms", f"{f * 1000:.2f} ms",
-                         g / f, f"1.1x + 1 ms: {(1.1 * f + 0.001) * 1000:.2f} ms"))
+        sound = harness.SoundServer()
+        try:
+            game_presses = game_press_times(display, sound)
+            floor_presses = floor_press_times(display, sound)
+            for name, share in (("median", 0.5), ("95th percentile", 0.95)):
+                g = percentile(game_presses.screen, share)
+                f = percentile(floor_presses.screen, share)
+                rows.append((f"press to screen, {name}", f"{g * 1000:.2f} ms",
+                             f"{f * 1000:.2f} ms", g / f,
+                             f"1.1x + 1 ms: {(1.1 * f + 0.001) * 1000:.2f} ms"))
+            rows += ear_rows(game_presses, floor_presses, "", {0.5: 0.40, 0.95: 0.45})
+            # Two busy loops, one for each core, at the same priority as the programs.
+            busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(2)]
+            try:
+                loaded_game = game_press_times(display, sound)
+                loaded_floor = floor_press_times(display, sound)
+            finally:
+                for loop in busy:
+                    stop(loop)
+            rows += ear_rows(loaded_game, loaded_floor, ", 2 busy loops", {0.95: 0.5})
+        finally:
+            sound.close()
     finally:
         display.close()
 

@@ -1,15 +1,20 @@
 // What only Unix and its X window have: the signals that end the game from outside, the window's
-// name, icon and the properties a desktop reads of it, and whether the pointer can be placed.
+// name, icon and the properties a desktop reads of it, whether the pointer can be placed, and
+// the ALSA sound output.
 #include "globals.h"
 #include "routines.h"
 
 #include <csignal>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -90,6 +95,45 @@ void describe_window() {
 }
 #endif
 
+// ALSA's messages while the sound starts, held back until it is known whether a device was
+// found: without one they are nine lines of no use to a player on every start.
+std::string held_alsa_messages;
+const char* (*alsa_error_text)(int) = nullptr; // ALSA's own words for its error codes
+
+// ALSA's error handler while the sound starts: the message as ALSA would print it, kept.
+extern "C" void hold_alsa_message(const char* file, int line, const char* function, int error,
+                                  const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    char whole[768];
+    std::snprintf(whole, sizeof whole, "ALSA lib %s:%d:(%s) %s%s%s\n", file, line, function, text,
+                  error != 0 ? ": " : "",
+                  error != 0 && alsa_error_text != nullptr ? alsa_error_text(error) : "");
+    held_alsa_messages += whole;
+}
+
+using alsa_error_handler = void (*)(const char*, int, const char*, int, const char*, ...);
+
+// Sets ALSA's error handler (null: its own), where the library's sound output has loaded ALSA;
+// the game does not link ALSA itself. False when there is no ALSA to set it in.
+bool set_alsa_error_handler(alsa_error_handler handler) {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (alsa == nullptr) {
+        return false;
+    }
+    auto set = reinterpret_cast<int (*)(alsa_error_handler)>(
+        dlsym(alsa, "snd_lib_error_set_handler"));
+    alsa_error_text = reinterpret_cast<const char* (*)(int)>(dlsym(alsa, "snd_strerror"));
+    if (set != nullptr) {
+        set(handler);
+    }
+    dlclose(alsa);
+    return set != nullptr;
+}
+
 } // namespace
 
 // Start the library, then put the game's own endings in place of the library's signal
@@ -145,4 +189,36 @@ bool pointer_can_be_placed() {
         }
     }
     return true;
+}
+
+// The sound output with a short queue, so that a sound is heard as its click is made, set in the
+// library's configuration in memory only (nothing is written; a player's own configuration
+// keeps every other setting). Without a sound device the game plays silent, and says so once.
+void start_sound() {
+    const int configured = get_config_int("sound", "sound_freq", -1);
+    const int rate = configured > 0 ? configured : sound_default_rate;
+    const int frames =
+        static_cast<int>((static_cast<long>(sound_period_frames) * rate + sound_period_rate - 1) /
+                         sound_period_rate);
+    char queue[96];
+    const int length = std::snprintf(queue, sizeof queue,
+                                     "[sound]\nalsa_numfrags = %d\nalsa_fragsize = %d\n",
+                                     sound_periods, frames);
+    override_config_data(queue, length);
+    held_alsa_messages.clear();
+    const bool holding = set_alsa_error_handler(hold_alsa_message);
+    const bool found = install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "") == 0 &&
+                       digi_driver != nullptr && digi_driver->id != DIGI_NONE;
+    if (!found) {
+        // The null driver keeps every play_sample harmless.
+        remove_sound();
+        install_sound(DIGI_NONE, MIDI_NONE, "");
+    }
+    set_volume(mixer_volume, mixer_volume);
+    if (holding) {
+        set_alsa_error_handler(nullptr);
+    }
+    std::fputs(found ? held_alsa_messages.c_str() : "trasa: no sound device: playing silent\n",
+               stderr);
+    held_alsa_messages.clear();
 }

@@ -14,6 +14,7 @@ void on_close_button(); // the window's close button: only raises close_requeste
 // platform_unix.cpp: what one platform has and the others do not
 int start_library();          // allegro_init with the game's window identity and endings
 bool pointer_can_be_placed(); // the player sees the pointer where the game places it
+void start_sound();           // sound at the latency a click wants, or silence without a device
 
 // board.cpp
 void set_up_board();      // the empty board, legend and maker tag in buffer; the cell tables

@@ -139,11 +139,7 @@ void init_game() {
         fail_start_up("cannot open an %d x %d window at %d bits per pixel: %s", screen_w, screen_h,
                       screen_depth, allegro_error);
     }
-    if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "") != 0) {
-        // No sound card: the null driver keeps every play_sample harmless.
-        install_sound(DIGI_NONE, MIDI_NONE, "");
-    }
-    set_volume(mixer_volume, mixer_volume);
+    start_sound();
     set_close_button_callback(on_close_button);
     buffer = create_bitmap(screen_w, screen_h);
     route_snapshot = create_bitmap(screen_w, screen_h);

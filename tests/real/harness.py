@@ -16,8 +16,10 @@ import signal
 import struct
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
+import wave
 
 SOURCE = os.environ.get("TRASA_SOURCE",
                         os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
@@ -310,8 +312,8 @@ class Game:
                                         preexec_fn=ignore if ignored else None)
 
     def wait(self, timeout=10):
-        out, err = self.process.communicate(timeout=timeout)
-        return self.process.returncode, out, err
+        self.out, self.err = self.process.communicate(timeout=timeout)
+        return self.process.returncode, self.out, self.err
 
     def wait_status(self, timeout):
         """The raw wait status once the game has ended, or None if it runs on after `timeout`
@@ -327,9 +329,10 @@ class Game:
         return None
 
     def stop(self):
+        """SIGTERM, if it still runs; what it printed is kept in `out` and `err`."""
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
-            self.process.communicate(timeout=10)
+            self.out, self.err = self.process.communicate(timeout=10)
 
 
 def wait_until(check, timeout=10.0, step=0.05):
@@ -340,6 +343,136 @@ def wait_until(check, timeout=10.0, step=0.05):
             return result
         time.sleep(step)
     return check()
+
+
+class SoundServer:
+    """A PulseAudio of the test's own, as a desktop runs it: a private runtime folder, one null
+    sink whose monitor is recorded, and the home folder's .asoundrc pointing ALSA's default
+    device at it through ALSA's pulse plugin. `env` is what a program needs to play into it."""
+
+    RATE = 44100  # Hz, of the sink and its recording
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="trasa-sound-")
+        self.runtime = os.path.join(self.root, "run")
+        self.home = os.path.join(self.root, "home")
+        os.makedirs(self.runtime, mode=0o700)
+        os.makedirs(self.home)
+        config = os.path.join(self.root, "server.pa")
+        with open(config, "w") as f:
+            f.write("load-module module-native-protocol-unix\n"
+                    f"load-module module-null-sink sink_name=game rate={self.RATE}\n"
+                    "set-default-sink game\n")
+        with open(os.path.join(self.home, ".asoundrc"), "w") as f:
+            f.write("pcm.!default { type pulse }\nctl.!default { type pulse }\n")
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, HOME=self.home)
+        self.server = subprocess.Popen(
+            ["pulseaudio", "-n", "-F", config, "--daemonize=no", "--exit-idle-time=-1",
+             "--log-target=stderr"], env=self.env, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        if not wait_until(self.answers, 15):
+            self.close()
+            raise RuntimeError("PulseAudio did not start")
+
+    def answers(self):
+        return subprocess.run(["pactl", "info"], env=self.env, capture_output=True,
+                              timeout=10).returncode == 0
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait(timeout=10)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def sounds_in(values, rate, gap_ms=30):
+    """The sounds among 16-bit samples as (start, length, loudest sample), start and length in
+    seconds, a sound being what passes the recording's threshold until `gap_ms` of silence
+    follow; and the longest silence within any of them, in seconds."""
+    step = rate // 1000
+    peaks = [max(map(abs, values[k:k + step]), default=0) for k in range(0, len(values), step)]
+    # A millisecond's level is the loudest within 2 ms of it: a buzzing sound's peaks come and
+    # go faster than that, and would cut it into pieces.
+    level = [max(peaks[max(0, ms - 2):ms + 3]) for ms in range(len(peaks))]
+    found, inner_gap, begin, quiet = [], 0, None, 0
+    for ms, v in enumerate(level + [0] * gap_ms):
+        if v > Recording.THRESHOLD:
+            if begin is None:
+                begin = ms
+            elif quiet:
+                inner_gap = max(inner_gap, quiet)
+            quiet = 0
+        elif begin is not None:
+            quiet += 1
+            if quiet == gap_ms:
+                end = ms - quiet + 1
+                found.append((begin / 1000, (end - begin) / 1000, max(peaks[begin:end])))
+                begin, quiet = None, 0
+    return found, inner_gap / 1000
+
+
+def wav_samples(path):
+    """The samples of a 16-bit mono WAV file, as the game's sound parts are, and its rate."""
+    with wave.open(path) as w:
+        return list(memoryview(w.readframes(w.getnframes())).cast("h")), w.getframerate()
+
+
+class Recording:
+    """The sink's monitor, recorded from now on at 16 bits mono, each sample placed in time on
+    this process's perf_counter clock: a sample cannot arrive before it was played, so the
+    earliest arrival less its place in the stream is the stream's start."""
+
+    THRESHOLD = 1500  # of 32767: louder than this is sound (as in sounds_in)
+
+    def __init__(self, sound):
+        self.process = subprocess.Popen(
+            ["parec", "-d", "game.monitor", "--raw", "--format=s16le", f"--rate={sound.RATE}",
+             "--channels=1", "--latency-msec=5"], env=sound.env, stdout=subprocess.PIPE)
+        self.rate = sound.RATE
+        self.data = bytearray()
+        self.start = None
+        self.lock = threading.Lock()
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+
+    def read(self):
+        while True:
+            chunk = self.process.stdout.read1(4096)
+            if not chunk:
+                return
+            now = time.perf_counter()
+            with self.lock:
+                self.data += chunk
+                start = now - len(self.data) // 2 / self.rate
+                self.start = start if self.start is None else min(self.start, start)
+
+    def samples(self, since, seconds):
+        """The samples from time `since` on, once `seconds` of them have been recorded."""
+        wait_until(lambda: self.start is not None and
+                   len(self.data) // 2 >= (since - self.start + seconds) * self.rate,
+                   seconds + 5, 0.01)
+        with self.lock:
+            first = max(0, int((since - self.start) * self.rate))
+            end = first + int(seconds * self.rate)
+            return memoryview(bytes(self.data[2 * first:2 * end])).cast("h"), first
+
+    def onset(self, since, within=1.0):
+        """Seconds from `since` to the first sound after it, or None if there is none."""
+        values, first = self.samples(since, within)
+        for k, v in enumerate(values):
+            if abs(v) > self.THRESHOLD:
+                return self.start + (first + k) / self.rate - since
+        return None
+
+    def sounds(self, since, seconds):
+        """The sounds from `since` on, as in `sounds_in`, their starts in seconds from `since`."""
+        values, first = self.samples(since, seconds)
+        found, inner_gap = sounds_in(values, self.rate)
+        offset = self.start + first / self.rate - since
+        return [(offset + begin, length, loudest) for begin, length, loudest in found], inner_gap
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
 
 
 class GameTest(unittest.TestCase):
@@ -398,7 +531,9 @@ class GameTest(unittest.TestCase):
         self.wait_for(lambda s: shows_at(s, "game_over_banner"), what="game-over panel")
 
     def leave_by_escape(self):
-        """Escape, pressed again if a loaded machine loses the press, until the panel shows."""
+        """Escape, pressed again if a loaded machine loses the press, until the panel shows;
+        the pointer parked first, so that it hides nothing of the panel."""
+        self.park_pointer()
         for _ in range(3):
             self.display.key("Escape")
             if wait_until(lambda: shows_at(self.display.pixels(), "game_over_banner"), 3):

@@ -13,6 +13,13 @@ import harness
 PARTS = harness.PARTS
 
 
+def refusals(err):
+    """The game's own lines on stderr but for the note, on a machine without sound, that it
+    plays silent."""
+    return [l for l in err.splitlines()
+            if l.startswith("trasa:") and l != "trasa: no sound device: playing silent"]
+
+
 class StartUpFailures(unittest.TestCase):
     def setUp(self):
         self.display = harness.Display()
@@ -33,7 +40,7 @@ class StartUpFailures(unittest.TestCase):
         code, _, err = harness.Game(cwd=self.folder, env=env or self.env).wait(timeout=20)
         self.assertLess(time.monotonic() - started, 10)
         self.assertEqual(code, 1, err)
-        lines = [l for l in err.splitlines() if l.startswith("trasa:")]
+        lines = refusals(err)
         self.assertEqual(len(lines), 1, err)
         return lines[0]
 
@@ -49,7 +56,7 @@ class StartUpFailures(unittest.TestCase):
         os.makedirs(deep)
         code, _, err = harness.Game(cwd=deep, env=self.env).wait(timeout=20)
         self.assertEqual(code, 1, err)
-        line = [l for l in err.splitlines() if l.startswith("trasa: ")][0]
+        line = refusals(err)[0]
         lines = [l for l in self.shown().splitlines() if l]
         self.assertTrue(all(len(l) <= 60 for l in lines), lines)
         whole = lines[0]

@@ -1,0 +1,102 @@
+"""The real executable's sound through a real sound server: PulseAudio of the test's own, reached
+as a desktop reaches it (ALSA's default device through ALSA's pulse plugin), its sink recorded.
+What the player hears: each sound soon after its press, whole, in order; and the game writes no
+file while it makes them. Without a sound device it plays silent and says so in one line."""
+import os
+import shutil
+import tempfile
+import unittest
+
+import harness
+
+
+def files_in(folder):
+    """Every file and folder below `folder`, by its path from there."""
+    found = set()
+    for root, folders, files in os.walk(folder):
+        for name in folders + files:
+            found.add(os.path.relpath(os.path.join(root, name), folder))
+    return found
+
+
+class ThroughPulseAudio(harness.GameTest):
+    def setUp(self):
+        self.sound = harness.SoundServer()
+        self.addCleanup(self.sound.close)
+        self.folder = tempfile.mkdtemp(prefix="trasa-play-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        os.symlink(harness.DATA, os.path.join(self.folder, "elementy.dat"))
+
+    def test_hit_completed_route_and_miss_are_heard_whole_in_order(self):
+        home_before = files_in(self.sound.home)
+        folder_before = files_in(self.folder)
+        self.display = harness.Display()
+        self.addCleanup(self.display.close)
+        env = dict(self.display.env, HOME=self.sound.home, XDG_RUNTIME_DIR=self.sound.runtime,
+                   ASAN_OPTIONS="detect_leaks=0")
+        self.game = harness.Game(cwd=self.folder, env=env)
+        self.addCleanup(self.game.stop)
+        recording = harness.Recording(self.sound)
+        self.addCleanup(recording.close)
+        start, finish = self.begin_play()
+        presses = []
+
+        def press(cell):
+            self.display.move(*harness.cell_centre(cell))
+            presses.append(harness.time.perf_counter())
+            self.display.click(*harness.cell_centre(cell))
+
+        press(start)   # a hit
+        harness.time.sleep(0.5)
+        press(finish)  # the last hit: the route is completed
+        _, finish = self.route()
+        press(finish)  # the next level's finish marker, while its start is expected: a miss
+        heard, inner_gap = recording.sounds(presses[0], presses[2] - presses[0] + 1.5)
+        hit, rate = harness.wav_samples(os.path.join(harness.PARTS, "hit.wav"))
+        done, _ = harness.wav_samples(os.path.join(harness.PARTS, "level_done.wav"))
+        miss, _ = harness.wav_samples(os.path.join(harness.PARTS, "miss.wav"))
+        self.assertEqual(len(heard), 3, f"three sounds, one after each press: {heard}")
+        # The library's mixer plays a sound below its file's level: the files are heard as the
+        # recording has the first hit, alone. The last hit's sound and the completed route's
+        # start together, and are heard mixed.
+        gain = heard[0][2] / max(map(abs, hit))
+        both = [d + (hit[k] if k < len(hit) else 0) for k, d in enumerate(done)]
+        expected = [harness.sounds_in([round(v * gain) for v in samples], rate)
+                    for samples in (hit, both, miss)]
+        for (begin, length, _), at, ([(_, wav_length, _)], _), name in zip(
+                heard, presses, expected, ("hit", "completed route", "miss")):
+            with self.subTest(name):
+                after = begin - (at - presses[0])
+                self.assertGreater(after, 0, "not before its press")
+                # The library's own queue held every sound back 130 ms and more.
+                self.assertLess(after, 0.1, "heard with its press")
+                self.assertAlmostEqual(length, wav_length, delta=0.02, msg="its own length")
+        self.assertLessEqual(inner_gap, max(gap for _, gap in expected) + 0.005,
+                             "no sound breaks off within")
+        self.leave_by_escape()
+        self.quit()
+        self.assertNotIn("no sound device", self.game.err)
+        self.assertEqual(files_in(self.sound.home), home_before, "nothing new in the home folder")
+        self.assertEqual(files_in(self.folder), folder_before, "nothing new where the game runs")
+
+
+class WithoutASoundDevice(unittest.TestCase):
+    def test_the_game_plays_silent_and_says_so_once(self):
+        display = harness.Display()
+        self.addCleanup(display.close)
+        home = tempfile.mkdtemp(prefix="trasa-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        # A machine with no card: ALSA's default device is one that is not there.
+        with open(os.path.join(home, ".asoundrc"), "w") as f:
+            f.write("pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n")
+        game = harness.Game(env=dict(display.env, HOME=home, ASAN_OPTIONS="detect_leaks=0"))
+        shown = harness.wait_until(lambda: harness.shows_at(display.pixels(), "title_panel"))
+        game.stop()
+        err = game.err
+        self.assertTrue(shown, "the game starts all the same")
+        lines = [l for l in err.splitlines() if "ALSA" in l or "sound" in l]
+        self.assertEqual(lines, ["trasa: no sound device: playing silent"], err)
+
+
+if __name__ == "__main__":
+    unittest.main()
