@@ -219,8 +219,8 @@ class Player(harness.GameTest):
 def game_press_times(display, sound):
     """Presses on the start marker of route after route, each heard (the hit) before the
     finish marker is pressed: a miss (or, on level 1, a hit), which deals the next route."""
-    env = dict(display.env, HOME=sound.home, XDG_RUNTIME_DIR=sound.runtime)
-    game = start(GAME, display, env=env)
+    game = start(GAME, display, env=dict(display.env, HOME=sound.home,
+                                         XDG_RUNTIME_DIR=sound.runtime))
     player = Player()
     player.on_display(display, game)
     player.start_playing()
@@ -256,8 +256,8 @@ def floor_click():
 
 
 def floor_press_times(display, sound):
-    env = dict(display.env, HOME=sound.home, XDG_RUNTIME_DIR=sound.runtime)
-    bare = start(BARE, display, "300", env=env)
+    bare = start(BARE, display, "300", env=dict(display.env, HOME=sound.home,
+                                                XDG_RUNTIME_DIR=sound.runtime))
     x, y = 400, 300
     frame = Frame(display, x - 8, y - 8)
     while not harness.close_colour(frame.rgb(), BOARD, 4):

@@ -6,8 +6,9 @@ packages=(cmake make g++ pkg-config liballegro4-dev libcairo2-dev fonts-dejavu-c
           console-setup-linux)
 if [ "${1:-play}" = test ]; then
     packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils openbox weston xwayland
-               pulseaudio pulseaudio-utils libasound2-plugins python3 sox desktop-file-utils
-               appstream man-db mandoc dpkg-dev debhelper lintian)
+               pulseaudio pulseaudio-utils libasound2-plugins pipewire pipewire-pulse
+               wireplumber dbus python3 sox desktop-file-utils appstream man-db mandoc dpkg-dev
+               debhelper lintian)
 fi
 # Installed once dpkg has configured it, even while triggers are still to run (as they are while
 # another apt run finishes), held or not.

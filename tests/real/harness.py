@@ -346,42 +346,100 @@ def wait_until(check, timeout=10.0, step=0.05):
 
 
 class SoundServer:
-    """A PulseAudio of the test's own, as a desktop runs it: a private runtime folder, one null
-    sink whose monitor is recorded, and the home folder's .asoundrc pointing ALSA's default
-    device at it through ALSA's pulse plugin. `env` is what a program needs to play into it."""
+    """A sound server of the test's own, as a desktop runs it: PulseAudio, or PipeWire with its
+    session manager and its PulseAudio service (Debian 12's desktop); a private runtime folder,
+    one null sink whose monitor is recorded, and a home folder whose .asoundrc points ALSA's
+    default device at the server through ALSA's plugin for it. `env` is what a program needs
+    to play into it. The servers keep what they store of their own outside that home."""
 
     RATE = 44100  # Hz, of the sink and its recording
 
-    def __init__(self):
+    def __init__(self, server="pulseaudio"):
         self.root = tempfile.mkdtemp(prefix="trasa-sound-")
         self.runtime = os.path.join(self.root, "run")
         self.home = os.path.join(self.root, "home")
         os.makedirs(self.runtime, mode=0o700)
         os.makedirs(self.home)
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, HOME=self.home)
+        own = {name: os.path.join(self.root, name.lower()) for name in
+               ("XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME")}
+        servers_env = dict(self.env, **own)
+        self.servers = []
+        try:
+            if server == "pipewire":
+                self.start_pipewire(servers_env)
+            else:
+                self.start_pulseaudio(servers_env)
+            if not wait_until(self.answers, 20):
+                raise RuntimeError(f"{server} did not start")
+            for command in ([f"load-module module-null-sink sink_name=game rate={self.RATE}"]
+                            if server == "pipewire" else []) + ["set-default-sink game"]:
+                subprocess.run(["pactl", *command.split()], env=self.env, check=True,
+                               capture_output=True, timeout=10)
+        except Exception:
+            self.close()
+            raise
+
+    def start(self, command, env):
+        self.servers.append(subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                                             stderr=subprocess.DEVNULL))
+
+    def start_pulseaudio(self, env):
         config = os.path.join(self.root, "server.pa")
         with open(config, "w") as f:
             f.write("load-module module-native-protocol-unix\n"
-                    f"load-module module-null-sink sink_name=game rate={self.RATE}\n"
-                    "set-default-sink game\n")
+                    f"load-module module-null-sink sink_name=game rate={self.RATE}\n")
+        self.asoundrc("pulse")
+        # The cookie a desktop's home holds, where the server and its clients both find it.
+        env = dict(env, XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
+        self.start(["pulseaudio", "-n", "-F", config, "--daemonize=no", "--exit-idle-time=-1",
+                    "--log-target=stderr"], env)
+
+    def start_pipewire(self, env):
+        bus = os.path.join(self.runtime, "bus")
+        self.start(["dbus-daemon", "--session", f"--address=unix:path={bus}", "--nofork",
+                    "--nopidfile"], env)
+        wait_until(lambda: os.path.exists(bus), 10, 0.01)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = env["DBUS_SESSION_BUS_ADDRESS"] = (
+            f"unix:path={bus}")
+        self.asoundrc("pipewire", pipewire_alsa_plugins(self.root))
+        for command in (["pipewire"], ["wireplumber"], ["pipewire-pulse"]):
+            self.start(command, env)
+
+    def asoundrc(self, kind, plugins=None):
+        """ALSA's default device through the server's plugin, the plugin's libraries named
+        where they are not installed."""
         with open(os.path.join(self.home, ".asoundrc"), "w") as f:
-            f.write("pcm.!default { type pulse }\nctl.!default { type pulse }\n")
-        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, HOME=self.home)
-        self.server = subprocess.Popen(
-            ["pulseaudio", "-n", "-F", config, "--daemonize=no", "--exit-idle-time=-1",
-             "--log-target=stderr"], env=self.env, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        if not wait_until(self.answers, 15):
-            self.close()
-            raise RuntimeError("PulseAudio did not start")
+            for part, library in (plugins or {}).items():
+                f.write(f'{part}_type.{kind} {{ lib "{library}" }}\n')
+            f.write(f"pcm.!default {{ type {kind} }}\nctl.!default {{ type {kind} }}\n")
 
     def answers(self):
         return subprocess.run(["pactl", "info"], env=self.env, capture_output=True,
                               timeout=10).returncode == 0
 
     def close(self):
-        self.server.terminate()
-        self.server.wait(timeout=10)
+        for server in reversed(self.servers):
+            server.terminate()
+            server.wait(timeout=10)
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+def pipewire_alsa_plugins(folder):
+    """PipeWire's ALSA plugins (pcm and ctl) by path: the installed ones, or, where Debian's
+    pipewire-alsa is not installed (it cannot be beside pulseaudio), the package fetched from
+    the archive with apt and unpacked into `folder`."""
+    libraries = "/usr/lib/x86_64-linux-gnu/alsa-lib"
+    names = {part: f"libasound_module_{part}_pipewire.so" for part in ("pcm", "ctl")}
+    if all(os.path.exists(os.path.join(libraries, n)) for n in names.values()):
+        return {}
+    subprocess.run(["apt-get", "download", "pipewire-alsa"], cwd=folder, check=True,
+                   capture_output=True, timeout=120)
+    package = [f for f in os.listdir(folder) if f.startswith("pipewire-alsa_")][0]
+    unpacked = os.path.join(folder, "pipewire-alsa")
+    subprocess.run(["dpkg-deb", "-x", os.path.join(folder, package), unpacked], check=True,
+                   timeout=60)
+    return {part: unpacked + libraries + "/" + n for part, n in names.items()}
 
 
 def sounds_in(values, rate, gap_ms=30):
@@ -419,9 +477,12 @@ def wav_samples(path):
 class Recording:
     """The sink's monitor, recorded from now on at 16 bits mono, each sample placed in time on
     this process's perf_counter clock: a sample cannot arrive before it was played, so the
-    earliest arrival less its place in the stream is the stream's start."""
+    earliest arrival less the samples before it, among the chunks that came soon after a
+    sample, places it (a server may hand over some stretches faster than they play, as
+    PipeWire does when a stream starts, which would place the whole stream too early)."""
 
     THRESHOLD = 1500  # of 32767: louder than this is sound (as in sounds_in)
+    HORIZON = 1.0     # seconds of chunks after a sample that place it
 
     def __init__(self, sound):
         self.process = subprocess.Popen(
@@ -429,7 +490,7 @@ class Recording:
              "--channels=1", "--latency-msec=5"], env=sound.env, stdout=subprocess.PIPE)
         self.rate = sound.RATE
         self.data = bytearray()
-        self.start = None
+        self.arrivals = []  # (perf_counter time, samples received by then)
         self.lock = threading.Lock()
         self.reader = threading.Thread(target=self.read, daemon=True)
         self.reader.start()
@@ -442,32 +503,39 @@ class Recording:
             now = time.perf_counter()
             with self.lock:
                 self.data += chunk
-                start = now - len(self.data) // 2 / self.rate
-                self.start = start if self.start is None else min(self.start, start)
+                self.arrivals.append((now, len(self.data) // 2))
+
+    def start_near(self, at):
+        """The stream's start, as the chunks that came within the horizon after time `at`
+        place it."""
+        with self.lock:
+            placed = [t - n / self.rate for t, n in self.arrivals if at <= t <= at + self.HORIZON]
+        return min(placed) if placed else None
 
     def samples(self, since, seconds):
-        """The samples from time `since` on, once `seconds` of them have been recorded."""
-        wait_until(lambda: self.start is not None and
-                   len(self.data) // 2 >= (since - self.start + seconds) * self.rate,
-                   seconds + 5, 0.01)
+        """The samples from time `since` on, once `seconds` of them (and the chunks that place
+        them) have come; and the stream's start as they place it."""
+        wait_until(lambda: self.arrivals and
+                   self.arrivals[-1][0] >= since + seconds + self.HORIZON, seconds + 10, 0.01)
+        start = self.start_near(since)
         with self.lock:
-            first = max(0, int((since - self.start) * self.rate))
+            first = max(0, int((since - start) * self.rate))
             end = first + int(seconds * self.rate)
-            return memoryview(bytes(self.data[2 * first:2 * end])).cast("h"), first
+            return memoryview(bytes(self.data[2 * first:2 * end])).cast("h"), first, start
 
     def onset(self, since, within=1.0):
         """Seconds from `since` to the first sound after it, or None if there is none."""
-        values, first = self.samples(since, within)
+        values, first, start = self.samples(since, within)
         for k, v in enumerate(values):
             if abs(v) > self.THRESHOLD:
-                return self.start + (first + k) / self.rate - since
+                return start + (first + k) / self.rate - since
         return None
 
     def sounds(self, since, seconds):
         """The sounds from `since` on, as in `sounds_in`, their starts in seconds from `since`."""
-        values, first = self.samples(since, seconds)
+        values, first, start = self.samples(since, seconds)
         found, inner_gap = sounds_in(values, self.rate)
-        offset = self.start + first / self.rate - since
+        offset = start + first / self.rate - since
         return [(offset + begin, length, loudest) for begin, length, loudest in found], inner_gap
 
     def close(self):

@@ -1,5 +1,6 @@
-"""The real executable's sound through a real sound server: PulseAudio of the test's own, reached
-as a desktop reaches it (ALSA's default device through ALSA's pulse plugin), its sink recorded.
+"""The real executable's sound through a real sound server of the test's own, PulseAudio and
+PipeWire (Debian 12's desktop), each reached as a desktop reaches it (ALSA's default device
+through ALSA's plugin for it), its sink recorded.
 What the player hears: each sound soon after its press, whole, in order; and the game writes no
 file while it makes them. Without a sound device it plays silent and says so in one line."""
 import os
@@ -20,8 +21,10 @@ def files_in(folder):
 
 
 class ThroughPulseAudio(harness.GameTest):
+    server = "pulseaudio"
+
     def setUp(self):
-        self.sound = harness.SoundServer()
+        self.sound = harness.SoundServer(self.server)
         self.addCleanup(self.sound.close)
         self.folder = tempfile.mkdtemp(prefix="trasa-play-")
         self.addCleanup(shutil.rmtree, self.folder, True)
@@ -63,10 +66,10 @@ class ThroughPulseAudio(harness.GameTest):
         both = [d + (hit[k] if k < len(hit) else 0) for k, d in enumerate(done)]
         expected = [harness.sounds_in([round(v * gain) for v in samples], rate)
                     for samples in (hit, both, miss)]
-        for (begin, length, _), at, ([(_, wav_length, _)], _), name in zip(
+        for (_, length, _), at, ([(_, wav_length, _)], _), name in zip(
                 heard, presses, expected, ("hit", "completed route", "miss")):
             with self.subTest(name):
-                after = begin - (at - presses[0])
+                after = recording.onset(at)  # placed in time by what came just after it
                 self.assertGreater(after, 0, "not before its press")
                 # The library's own queue held every sound back 130 ms and more.
                 self.assertLess(after, 0.1, "heard with its press")
@@ -78,6 +81,10 @@ class ThroughPulseAudio(harness.GameTest):
         self.assertNotIn("no sound device", self.game.err)
         self.assertEqual(files_in(self.sound.home), home_before, "nothing new in the home folder")
         self.assertEqual(files_in(self.folder), folder_before, "nothing new where the game runs")
+
+
+class ThroughPipeWire(ThroughPulseAudio):
+    server = "pipewire"
 
 
 class WithoutASoundDevice(unittest.TestCase):
