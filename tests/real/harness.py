@@ -482,7 +482,7 @@ class Recording:
     PipeWire does when a stream starts, which would place the whole stream too early)."""
 
     THRESHOLD = 1500  # of 32767: louder than this is sound (as in sounds_in)
-    HORIZON = 1.0     # seconds of chunks after a sample that place it
+    HORIZON = 0.3     # seconds of chunks after a sample that place it
 
     def __init__(self, sound):
         self.process = subprocess.Popen(
@@ -523,7 +523,7 @@ class Recording:
             end = first + int(seconds * self.rate)
             return memoryview(bytes(self.data[2 * first:2 * end])).cast("h"), first, start
 
-    def onset(self, since, within=1.0):
+    def onset(self, since, within=0.5):
         """Seconds from `since` to the first sound after it, or None if there is none."""
         values, first, start = self.samples(since, within)
         for k, v in enumerate(values):
