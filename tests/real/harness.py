@@ -381,8 +381,10 @@ class SoundServer:
             raise
 
     def start(self, command, env):
-        self.servers.append(subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
-                                             stderr=subprocess.DEVNULL))
+        """A server, its messages kept in the root folder (while the test runs) for a failure
+        to be looked into."""
+        with open(os.path.join(self.root, os.path.basename(command[0]) + ".log"), "w") as log:
+            self.servers.append(subprocess.Popen(command, env=env, stdout=log, stderr=log))
 
     def start_pulseaudio(self, env):
         config = os.path.join(self.root, "server.pa")
@@ -485,6 +487,13 @@ class Recording:
     HORIZON = 0.3     # seconds of chunks after a sample that place it
 
     def __init__(self, sound):
+        # Silence played into the sink all along: a sink that nothing plays into stops, and its
+        # monitor with it, and the samples around a sound could not be placed.
+        with open("/dev/zero", "rb") as zeros:
+            self.silence = subprocess.Popen(
+                ["pacat", "-d", "game", "--raw", "--format=s16le", f"--rate={sound.RATE}",
+                 "--channels=1"], env=sound.env, stdin=zeros, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL)
         self.process = subprocess.Popen(
             ["parec", "-d", "game.monitor", "--raw", "--format=s16le", f"--rate={sound.RATE}",
              "--channels=1", "--latency-msec=5"], env=sound.env, stdout=subprocess.PIPE)
@@ -494,6 +503,11 @@ class Recording:
         self.lock = threading.Lock()
         self.reader = threading.Thread(target=self.read, daemon=True)
         self.reader.start()
+        # The server takes a moment to start a recording: what is played before it starts, no
+        # recording has.
+        if not wait_until(lambda: len(self.arrivals) >= 10, 15, 0.01):
+            self.close()
+            raise RuntimeError("the sink's monitor gives nothing to record")
 
     def read(self):
         while True:
@@ -518,6 +532,8 @@ class Recording:
         wait_until(lambda: self.arrivals and
                    self.arrivals[-1][0] >= since + seconds + self.HORIZON, seconds + 10, 0.01)
         start = self.start_near(since)
+        if start is None:
+            raise RuntimeError("the sink's monitor stopped: nothing came after the time asked")
         with self.lock:
             first = max(0, int((since - start) * self.rate))
             end = first + int(seconds * self.rate)
@@ -539,8 +555,9 @@ class Recording:
         return [(offset + begin, length, loudest) for begin, length, loudest in found], inner_gap
 
     def close(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
+        for process in (self.process, self.silence):
+            process.terminate()
+            process.wait(timeout=10)
 
 
 class GameTest(unittest.TestCase):
