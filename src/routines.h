@@ -11,7 +11,7 @@ int play_game();        // the whole run: start-up, title, levels; 0 when the pl
 void init_game();       // library, window, bitmaps and the data file, or a clear exit
 void on_close_button(); // the window's close button: only raises close_requested
 
-// platform_unix.cpp: what one platform has and the others do not
+// platform_unix.cpp or platform_windows.cpp: what one platform has and the other does not
 int start_library();          // allegro_init with the game's window identity and endings
 bool pointer_can_be_placed(); // the player sees the pointer where the game places it
 void start_sound();           // sound at the latency a click wants, or silence without a device

@@ -9,8 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -65,11 +66,11 @@ std::string in_lines(const std::string& text, size_t width) {
     std::exit(EXIT_FAILURE);
 }
 
-// The folder the data file is looked for in, for messages.
+// The folder the data file is looked for in, for messages, as the system names it to programs
+// (on Windows in the system's code page, where a letter it lacks becomes a question mark).
 std::string working_directory() {
-    std::error_code error;
-    const std::filesystem::path here = std::filesystem::current_path(error);
-    return error ? std::string("the current folder") : here.string();
+    char here[4096];
+    return getcwd(here, sizeof here) != nullptr ? here : "the current folder";
 }
 
 // Open the data file through the checks; any fault ends the program with a message.

@@ -38,8 +38,11 @@ bool write_sheet_map(const std::string& path, const picture& sheet);
 // The desktop icon, as PNG.
 bool write_icon(const std::string& path);
 
-// The same icon for the game's window, as a C++ header holding an XPM.
+// The same icon for the game's window, as a C++ header holding an XPM and the ARGB sizes.
 bool write_window_icon(const std::string& path);
+
+// The same icon for the Windows program's resources, as an icon file.
+bool write_windows_icon(const std::string& path);
 
 // The four sounds, synthesised.
 sound make_hit_sound();

@@ -1,12 +1,14 @@
-// The game's icon: a small board with a route from S to F, 64 x 64, for the desktop (PNG) and
-// for the game's own window (XPM, and ARGB at the sizes panels and task switchers show,
-// compiled into the game).
+// The game's icon: a small board with a route from S to F, 64 x 64, for the desktop (PNG), for
+// the game's own window (XPM, and ARGB at the sizes panels and task switchers show, compiled
+// into the game), and for the Windows program (ICO, made into its resources).
 #include "data_tools.h"
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -15,6 +17,9 @@ constexpr int icon_size = 64;
 constexpr int opaque_from_alpha = 128; // the window icon's mask is one bit deep
 // The sizes a desktop's panels, docks and task switchers ask a window's icon for.
 constexpr int desktop_icon_sizes[] = {16, 24, 32, 48, 64, 128};
+// The sizes Windows shows a program's icon at, from the title bar to the largest view of its
+// Explorer; 256 is the most an icon file holds.
+constexpr int windows_icon_sizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 // The board, a short route and its two end markers, `size` pixels square; with `smooth`
 // edges, or with none, which leaves the picture a handful of colours.
@@ -164,4 +169,59 @@ bool write_window_icon(const std::string& path) {
     }
     std::fprintf(f, "};\n");
     return std::fclose(f) == 0;
+}
+
+namespace {
+
+// Cairo hands a PNG over in pieces: each one added to the bytes.
+cairo_status_t add_png_bytes(void* bytes, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<unsigned char>*>(bytes);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// Little-endian, as an icon file stores its numbers.
+void put_le(std::vector<unsigned char>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    }
+}
+
+} // namespace
+
+// The icon as a Windows icon file: each size a PNG of its own, smooth, as Windows Vista and later
+// read them.
+bool write_windows_icon(const std::string& path) {
+    std::vector<std::vector<unsigned char>> images;
+    for (const int size : windows_icon_sizes) {
+        cairo_surface_t* icon = draw_icon(true, size);
+        images.emplace_back();
+        cairo_surface_write_to_png_stream(icon, add_png_bytes, &images.back());
+        cairo_surface_destroy(icon);
+    }
+    std::vector<unsigned char> file;
+    put_le(file, 0, 2); // reserved
+    put_le(file, 1, 2); // an icon, not a cursor
+    put_le(file, static_cast<uint32_t>(images.size()), 2);
+    uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        const int size = windows_icon_sizes[i];
+        file.push_back(static_cast<unsigned char>(size % 256)); // 256 is written as 0
+        file.push_back(static_cast<unsigned char>(size % 256));
+        put_le(file, 0, 2);  // no palette, reserved
+        put_le(file, 1, 2);  // planes
+        put_le(file, 32, 2); // bits per pixel
+        put_le(file, static_cast<uint32_t>(images[i].size()), 4);
+        put_le(file, offset, 4);
+        offset += static_cast<uint32_t>(images[i].size());
+    }
+    for (const auto& image : images) {
+        file.insert(file.end(), image.begin(), image.end());
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    return std::fclose(f) == 0 && written;
 }

@@ -1,5 +1,5 @@
 // Writes the pictures, sounds and font of "elementy.dat" into a folder, for the dat tool, and
-// the game's icon for the desktop and for its window.
+// the game's icon for the desktop, for its window and for the Windows program.
 #include "data_tools.h"
 
 #include <cstdio>
@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     const bool ok = write_bmp24(out + "/sheet.bmp", sheet) &&
                     write_sheet_map(out + "/sheet_map.png", sheet) &&
                     write_icon(out + "/icon.png") && write_window_icon(out + "/window_icon.h") &&
+                    write_windows_icon(out + "/icon.ico") &&
                     write_wav(out + "/hit.wav", make_hit_sound()) &&
                     write_wav(out + "/miss.wav", make_miss_sound()) &&
                     write_wav(out + "/bonus.wav", make_bonus_sound()) &&

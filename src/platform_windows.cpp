@@ -1,0 +1,67 @@
+// What only Windows has: Ctrl+C in the console the game was started from and the end of the
+// session, which end the game at once; the window's icon comes from the program's resources.
+#include "globals.h"
+#include "routines.h"
+
+#include <winalleg.h>
+
+#include <cstdio>
+
+namespace {
+
+// The exit status Windows gives a program that Ctrl+C ends.
+constexpr UINT ended_by_ctrl_c = 0xC000013A;
+
+// Ctrl+C, Ctrl+Break or the console closed: the game ends at once, as a signal ends it on Unix
+// (nothing is on disk to save). Called on a thread of its own.
+BOOL WINAPI end_on_console_event(DWORD) {
+    TerminateProcess(GetCurrentProcess(), ended_by_ctrl_c);
+    return TRUE;
+}
+
+// The session ends (log-off or shutdown): the game ends with it, at once, before Windows has to
+// wait for it. Every other message goes on to the library's own handling.
+int end_with_session(HWND, UINT message, WPARAM ending, LPARAM, int* result) {
+    if (message == WM_ENDSESSION && ending != FALSE) {
+        TerminateProcess(GetCurrentProcess(), 0);
+    }
+    *result = 0;
+    return 1;
+}
+
+} // namespace
+
+// Start the library. A game started from a console answers Ctrl+C there and writes its messages
+// to it; one started from the desktop has no console, and its messages are its message boxes.
+// The window's icon is the program's resource named allegro_icon, which the library looks for.
+int start_library() {
+    if (GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_UNKNOWN &&
+        AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stderr);
+    }
+    SetConsoleCtrlHandler(end_on_console_event, TRUE);
+    const int result = allegro_init();
+    if (result == 0) {
+        win_set_msg_pre_proc(end_with_session);
+    }
+    return result;
+}
+
+// The pointer the game places is the one the player sees.
+bool pointer_can_be_placed() {
+    return true;
+}
+
+// The sound output as the library sets it up (DirectSound); without a sound device the game
+// plays silent, and says so once.
+void start_sound() {
+    const bool found = install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "") == 0 &&
+                       digi_driver != nullptr && digi_driver->id != DIGI_NONE;
+    if (!found) {
+        // The null driver keeps every play_sample harmless.
+        remove_sound();
+        install_sound(DIGI_NONE, MIDI_NONE, "");
+        std::fputs("trasa: no sound device: playing silent\n", stderr);
+    }
+    set_volume(mixer_volume, mixer_volume);
+}
