@@ -5,6 +5,7 @@
 #include <allegro.h>
 
 #include <atomic>
+#include <cstddef>
 
 // ---------------------------------------------------------------------------------------------
 // Small geometry types
@@ -53,6 +54,14 @@ constexpr const char* data_file_name = "elementy.dat"; // opened relative to the
 constexpr const char* window_title = "Trasa";          // the window's title bar
 constexpr const char* window_instance = "trasa";       // WM_CLASS, as docks and task switchers
 constexpr const char* window_class = "Trasa";          // ... and the desktop entry know the game
+#ifdef _WIN32
+// A start-up failure's message box, characters a line: Windows wraps the box's text at its own
+// width (48 characters under Wine), so the game's breaks come first, and no line breaks twice.
+constexpr size_t message_box_columns = 44;
+#else
+// ... the library's X message box shows each line as given and cuts what passes its edge.
+constexpr size_t message_box_columns = 60;
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Palette: raw 16-bit pixel values, 5-6-5

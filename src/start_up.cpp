@@ -18,7 +18,7 @@ namespace {
 bool library_started = false; // a start-up failure can then be shown in a window too
 
 // The text in lines of at most `width` characters, broken at blanks, and within a word longer
-// than a line (a folder's path) after a slash where there is one: a message box shows each line
+// than a line (a folder's path) after a slash or backslash where there is one: a message box shows each line
 // as it is, and cuts what passes its edge.
 std::string in_lines(const std::string& text, size_t width) {
     std::string out;
@@ -37,7 +37,7 @@ std::string in_lines(const std::string& text, size_t width) {
         }
         while (line + word.size() > width) {
             const size_t room = width - line;
-            const size_t slash = word.rfind('/', room - 1);
+            const size_t slash = word.find_last_of("/\\", room - 1);
             const size_t cut = slash != std::string::npos && slash > 0 ? slash + 1 : room;
             out += word.substr(0, cut) + '\n';
             word.erase(0, cut);
@@ -52,7 +52,6 @@ std::string in_lines(const std::string& text, size_t width) {
 // Every start-up failure ends here: one line on stderr, the same in a message box where the
 // library can show one, and exit status 1.
 [[noreturn]] void fail_start_up(const char* format, ...) {
-    constexpr size_t message_box_columns = 60;
     char text[1024];
     va_list args;
     va_start(args, format);

@@ -24,7 +24,9 @@ import wave
 SOURCE = os.environ.get("TRASA_SOURCE",
                         os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 BUILD = os.environ.get("TRASA_BUILD", os.getcwd())
-GAME = os.path.join(BUILD, "trasa")
+# The game to run: the build's, or the Windows program TRASA_GAME names, run under Wine.
+GAME = os.environ.get("TRASA_GAME", os.path.join(BUILD, "trasa"))
+RUN = ["wine", GAME] if GAME.endswith(".exe") else [GAME]
 DATA = os.path.join(BUILD, "elementy.dat")
 PARTS = os.path.join(BUILD, "data_parts")
 
@@ -303,11 +305,13 @@ class Game:
     """The real executable, started in `cwd` on a display (or none); `ignored` signals are
     ignored from the start, as in a job a shell starts in the background."""
 
-    def __init__(self, cwd=BUILD, env=None, ignored=()):
+    def __init__(self, cwd=None, env=None, ignored=()):
+        cwd = cwd or os.path.dirname(GAME)  # the game's folder holds its data file
+
         def ignore():
             for number in ignored:
                 signal.signal(number, signal.SIG_IGN)
-        self.process = subprocess.Popen([GAME], cwd=cwd, env=env, stdout=subprocess.PIPE,
+        self.process = subprocess.Popen(RUN, cwd=cwd, env=env, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True,
                                         preexec_fn=ignore if ignored else None)
 
@@ -625,12 +629,12 @@ class GameTest(unittest.TestCase):
                 break
         self.wait_for_game_over()
 
-    def quit(self, zero_length=False):
-        """The quit button: the game ends with status 0 within 2 s."""
+    def quit(self, zero_length=False, within=2):
+        """The quit button: the game ends with status 0 within `within` seconds."""
         x, y = zone_centre("quit_zone")
         if zero_length:
             self.display.tap(x, y)
         else:
             self.display.click(x, y)
-        code, _, _ = self.game.wait(timeout=2)
+        code, _, _ = self.game.wait(timeout=within)
         self.assertEqual(code, 0)

@@ -1,0 +1,184 @@
+"""The Windows program under Wine on Xvfb, with real X input: the title, a played route with a
+miss and a hit, Escape to the game-over screen and quit, the window's close button, refusals of
+a missing and a damaged data file in a message box; and the installer, silent, the game started
+from its shortcut, and the uninstaller leaving nothing behind.
+
+TRASA_GAME names trasa.exe (in the Windows build, beside elementy.dat and the installer);
+TRASA_BUILD a native build, for the layout and the pictures the screen is read against."""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+import harness
+
+WINDOWS_BUILD = os.path.dirname(harness.GAME)
+SETUP = os.path.join(WINDOWS_BUILD, "trasa-setup.exe")
+PREFIX = os.path.join(WINDOWS_BUILD, "wine")  # made once, kept between runs
+WINE = dict(WINEPREFIX=PREFIX, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+INSTALLED = os.path.join(PREFIX, "drive_c", "Program Files", "Trasa")
+# Under Wine the library's Windows port takes about 2 s to end after the quit button, as a bare
+# program of it does after Escape; the player sees the window until then.
+WINE_EXIT_S = 10
+SHORTCUT = r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Trasa.lnk"
+
+
+def setUpModule():
+    """Wine's prefix for the tests, made on a display of its own the first time."""
+    display = harness.Display()
+    try:
+        subprocess.run(["wineboot", "-i"], env=dict(display.env, **WINE), check=True,
+                       capture_output=True, timeout=300)
+        subprocess.run(["wineserver", "-w"], env=dict(display.env, **WINE), timeout=120)
+    finally:
+        display.close()
+
+
+def tearDownModule():
+    subprocess.run(["wineserver", "-k"], env=dict(os.environ, **WINE), timeout=60)
+
+
+def shown_in_window(display, window):
+    """Wine puts the window where it likes, and moves it once it is shown: the game's own
+    coordinates start at the window's corner once the title shows there."""
+    run = subprocess.run([os.environ["TRASA_WINDOW_FACTS"], window], env=display.env,
+                         capture_output=True, text=True, timeout=10)
+    if run.returncode != 0:
+        return False
+    facts = json.loads(run.stdout)
+    display.origin = (facts["x"], facts["y"])
+    return harness.shows_at(display.pixels(), "title_panel")
+
+
+def message_boxes(display):
+    """The windows titled as the game that show a box, drawn light on the black screen: Wine
+    also keeps a window of that title for the program, hidden, and mapped early."""
+    shot = display.pixels()
+    boxes = []
+    for window in display.windows("^Trasa$"):
+        run = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                             env=display.env, capture_output=True, text=True, timeout=10)
+        box = dict(line.split("=") for line in run.stdout.split())
+        x, y = int(box.get("X", -1)) + int(box.get("WIDTH", 0)) // 2, int(box.get("Y", -1)) + 8
+        if 0 <= x < shot.width and 0 <= y < shot.height and min(shot.screen_rgb(x, y)) > 160:
+            boxes.append(window)
+    return boxes
+
+
+class UnderWine(harness.GameTest):
+    def start(self, depth=24, ignored=(), cwd=None):
+        self.display = harness.Display(depth)
+        self.addCleanup(self.display.close)
+        self.env = dict(self.display.env, **WINE)
+        self.game = harness.Game(cwd=cwd, env=self.env)
+        self.addCleanup(self.game.stop)
+        found = harness.wait_until(lambda: self.display.windows("^Trasa$"), 60)
+        self.assertTrue(found, "the game's window")
+        self.window = found[0]
+        self.assertTrue(harness.wait_until(lambda: shown_in_window(self.display, self.window),
+                                           60), "the title in the game's window")
+
+    def crash_dialogs(self):
+        return self.display.windows("Program Error|winedbg")
+
+    def test_a_route_with_a_miss_and_a_hit_then_escape_and_quit(self):
+        self.start()
+        start, finish = self.begin_play()
+        self.display.click(*harness.cell_centre(finish))  # the start marker was expected: a miss
+        self.park_pointer()
+        self.wait_for(lambda s: harness.shows_at(s, "miss_banner"), what="the miss banner")
+        start, finish = self.route()  # the same level again, a new route
+        self.display.click(*harness.cell_centre(start))
+        self.park_pointer()
+        self.wait_for(lambda s: harness.find_marker(s, "start_marker") is None,
+                      what="the start marker erased by its hit")
+        self.leave_by_escape()
+        self.quit(within=WINE_EXIT_S)
+
+    def test_the_windows_close_button_ends_the_play(self):
+        self.start()
+        self.begin_play()
+        subprocess.run([os.environ["TRASA_SEND_CLOSE"], self.window], env=self.env, check=True,
+                       timeout=10)
+        self.park_pointer()
+        self.wait_for_game_over()
+        self.quit(within=WINE_EXIT_S)
+
+    def test_missing_and_damaged_data_files_are_refused_in_a_message_box(self):
+        with open(harness.DATA, "rb") as f:
+            built = f.read()
+        for name, data, fault in (("missing", None, "cannot open elementy.dat in "),
+                                  ("damaged", built[:len(built) // 2], "is damaged: ")):
+            with self.subTest(name):
+                folder = tempfile.mkdtemp(prefix="trasa-wine-")
+                self.addCleanup(shutil.rmtree, folder, True)
+                shutil.copy(harness.GAME, folder)
+                if data is not None:
+                    with open(os.path.join(folder, "elementy.dat"), "wb") as f:
+                        f.write(data)
+                display = harness.Display()
+                self.addCleanup(display.close)
+                env = dict(display.env, **WINE)
+                game = harness.Game(cwd=folder, env=env)
+                self.addCleanup(game.stop)
+                self.assertTrue(harness.wait_until(lambda: message_boxes(display), 60),
+                                "a message box")
+                self.assertIsNone(game.process.poll(), "it waits for the player")
+                # Return on its OK button, once the box is shown and has the keyboard, as a
+                # click on it gives it; pressed again until then.
+                for _ in range(30):
+                    for box in message_boxes(display):
+                        subprocess.run(["xdotool", "windowfocus", box, "keydown", "Return",
+                                        "sleep", "0.2", "keyup", "Return"], env=display.env,
+                                       capture_output=True, timeout=10)
+                    if harness.wait_until(lambda: game.process.poll() is not None, 2):
+                        break
+                code, _, err = game.wait(timeout=30)
+                self.assertEqual(code, 1, err)
+                self.assertIn(fault, err)
+                self.assertEqual(display.windows("Program Error|winedbg"), [], "no crash dialog")
+
+
+class Installer(unittest.TestCase):
+    def wine(self, *command, timeout=120):
+        return subprocess.run(["wine", *command], env=dict(self.display.env, **WINE),
+                              capture_output=True, text=True, timeout=timeout)
+
+    def test_install_start_from_the_shortcut_and_uninstall(self):
+        self.display = harness.Display()
+        self.addCleanup(self.display.close)
+        shutil.rmtree(INSTALLED, ignore_errors=True)
+        self.assertEqual(self.wine(SETUP, "/S").returncode, 0)
+        self.assertEqual(sorted(os.listdir(INSTALLED)),
+                         ["COPYRIGHT.txt", "LICENSE.txt", "elementy.dat", "trasa.exe",
+                          "uninstall.exe"])
+        with open(harness.DATA, "rb") as a, open(os.path.join(INSTALLED, "elementy.dat"),
+                                                 "rb") as b:
+            self.assertEqual(a.read(), b.read(), "the data file, byte for byte")
+        key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Trasa"
+        self.assertIn("uninstall.exe", self.wine("reg", "query", key, "/v",
+                                                 "UninstallString").stdout)
+        # The shortcut as the Start menu opens it: the game finds its data in its own folder.
+        starter = subprocess.Popen(["wine", "start", SHORTCUT], env=dict(self.display.env, **WINE),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(starter.wait, 30)
+        shown = harness.wait_until(lambda: self.display.windows("^Trasa$"), 60)
+        self.assertTrue(shown, "the game's window")
+        self.assertTrue(harness.wait_until(lambda: shown_in_window(self.display, shown[0]), 60),
+                        "the title: the data file was found")
+        subprocess.run(["wineserver", "-k"], env=dict(os.environ, **WINE), timeout=60)
+        # The uninstaller as Windows lists it, silent; it finishes from a copy of itself.
+        self.assertEqual(self.wine(os.path.join(INSTALLED, "uninstall.exe"), "/S").returncode, 0)
+        self.assertTrue(harness.wait_until(lambda: not os.path.exists(INSTALLED), 60),
+                        "the installed folder removed")
+        start_menu = os.path.join(PREFIX, "drive_c", "ProgramData", "Microsoft", "Windows",
+                                  "Start Menu", "Programs", "Trasa.lnk")
+        self.assertFalse(os.path.exists(start_menu), "the shortcut removed")
+        self.assertNotEqual(self.wine("reg", "query", key).returncode, 0, "unregistered")
+
+
+if __name__ == "__main__":
+    unittest.main()
