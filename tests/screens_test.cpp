@@ -157,23 +157,26 @@ TEST(title, a_click_before_the_button_shows_does_nothing) {
 
 TEST(title, the_pointer_is_placed_beside_the_button_only_where_the_player_sees_it_move) {
     // A Wayland desktop names its display to the programs it starts; its X server moves only
-    // its own pointer, not the cursor the player sees.
+    // its own pointer, not the cursor the player sees. Windows moves the one pointer there is.
+#ifdef _WIN32
+    constexpr spot under_wayland = title_pointer_at;
+#else
+    constexpr spot under_wayland = {400, 410};
+#endif
     const struct {
         const char* wayland_display;
         spot pointer;
-    } cases[] = {{nullptr, title_pointer_at}, {"", title_pointer_at}, {"wayland-0", {400, 410}}};
+    } cases[] = {{nullptr, title_pointer_at}, {"", title_pointer_at}, {"wayland-0", under_wayland}};
     for (const auto& c : cases) {
         sim::reset(); // no Wayland display named
-        if (c.wayland_display != nullptr) {
-            setenv("WAYLAND_DISPLAY", c.wayland_display, 1);
-        }
+        sim::set_environment("WAYLAND_DISPLAY", c.wayland_display);
         sim::mouse(400, 410, 0); // where the player's cursor rests when the button appears
         sim::run(title_screen, [](int ms) {
             if (ms == title_poll_ms) {
                 throw sim::stop{};
             }
         });
-        unsetenv("WAYLAND_DISPLAY");
+        sim::set_environment("WAYLAND_DISPLAY", nullptr);
         EXPECT_EQ(mouse_x, c.pointer.x) << (c.wayland_display ? c.wayland_display : "no Wayland");
         EXPECT_EQ(mouse_y, c.pointer.y);
         EXPECT_EQ(inner_frame_color(), c.pointer.x == 400 ? color_accent : color_board)

@@ -52,9 +52,21 @@ void reset(unsigned seed) {
         key[k] = 0;
     }
     // A plain X display, where the pointer the game places is the one the player sees.
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("WAYLAND_SOCKET");
+    set_environment("WAYLAND_DISPLAY", nullptr);
+    set_environment("WAYLAND_SOCKET", nullptr);
     std::srand(seed);
+}
+
+void set_environment(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value != nullptr ? value : ""); // an empty value removes it there
+#else
+    if (value != nullptr) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+#endif
 }
 
 bool run(const std::function<void()>& body, const script& player, long limit_ms) {

@@ -53,6 +53,9 @@ void start_game();
 // no input, no Wayland desktop around the X display; the random generator seeded with `seed`.
 void reset(unsigned seed = 1);
 
+// Set an environment variable the game reads, or remove it (null), on Unix and Windows alike.
+void set_environment(const char* name, const char* value);
+
 // Run `body` (a game routine) with `player` as the script until it returns or a script stops
 // it; a scenario still running at `limit_ms` of virtual time fails the test. True if stopped.
 bool run(const std::function<void()>& body, const script& player, long limit_ms = 10'000'000);

@@ -10,7 +10,6 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
 import harness
@@ -37,20 +36,40 @@ def setUpModule():
         display.close()
 
 
-def tearDownModule():
+def end_wine():
+    """Every process of the tests' prefix ended: Wine's desktop process outlives the program
+    for a while, bound to its display, and a program started on the next display would find it."""
     subprocess.run(["wineserver", "-k"], env=dict(os.environ, **WINE), timeout=60)
+    # ... and the server itself gone: a program started while it ends would wait on it.
+    subprocess.run(["wineserver", "-w"], env=dict(os.environ, **WINE), timeout=60)
 
 
-def shown_in_window(display, window):
-    """Wine puts the window where it likes, and moves it once it is shown: the game's own
-    coordinates start at the window's corner once the title shows there."""
-    run = subprocess.run([os.environ["TRASA_WINDOW_FACTS"], window], env=display.env,
-                         capture_output=True, text=True, timeout=10)
-    if run.returncode != 0:
-        return False
-    facts = json.loads(run.stdout)
-    display.origin = (facts["x"], facts["y"])
-    return harness.shows_at(display.pixels(), "title_panel")
+def wine_display(test):
+    """A display of its own for a test, Wine's processes ended before it closes."""
+    display = harness.Display()
+    test.addCleanup(display.close)
+    test.addCleanup(end_wine)
+    return display
+
+
+def tearDownModule():
+    end_wine()
+
+
+def game_window(display):
+    """The game's window once it shows the title, its corner made the origin of the game's own
+    coordinates: Wine puts the window where it likes and moves it once it is shown, and keeps a
+    hidden window of the same title for the program."""
+    for window in display.windows("^Trasa$"):
+        run = subprocess.run([os.environ["TRASA_WINDOW_FACTS"], window], env=display.env,
+                             capture_output=True, text=True, timeout=10)
+        if run.returncode != 0:
+            continue
+        facts = json.loads(run.stdout)
+        display.origin = (facts["x"], facts["y"])
+        if harness.shows_at(display.pixels(), "title_panel"):
+            return window
+    return None
 
 
 def message_boxes(display):
@@ -69,20 +88,13 @@ def message_boxes(display):
 
 
 class UnderWine(harness.GameTest):
-    def start(self, depth=24, ignored=(), cwd=None):
-        self.display = harness.Display(depth)
-        self.addCleanup(self.display.close)
+    def start(self, cwd=None):
+        self.display = wine_display(self)
         self.env = dict(self.display.env, **WINE)
         self.game = harness.Game(cwd=cwd, env=self.env)
         self.addCleanup(self.game.stop)
-        found = harness.wait_until(lambda: self.display.windows("^Trasa$"), 60)
-        self.assertTrue(found, "the game's window")
-        self.window = found[0]
-        self.assertTrue(harness.wait_until(lambda: shown_in_window(self.display, self.window),
-                                           60), "the title in the game's window")
-
-    def crash_dialogs(self):
-        return self.display.windows("Program Error|winedbg")
+        self.window = harness.wait_until(lambda: game_window(self.display), 60)
+        self.assertTrue(self.window, "the title in the game's window")
 
     def test_a_route_with_a_miss_and_a_hit_then_escape_and_quit(self):
         self.start()
@@ -113,14 +125,13 @@ class UnderWine(harness.GameTest):
         for name, data, fault in (("missing", None, "cannot open elementy.dat in "),
                                   ("damaged", built[:len(built) // 2], "is damaged: ")):
             with self.subTest(name):
+                # The game started in a folder whose data file is missing or damaged.
                 folder = tempfile.mkdtemp(prefix="trasa-wine-")
                 self.addCleanup(shutil.rmtree, folder, True)
-                shutil.copy(harness.GAME, folder)
                 if data is not None:
                     with open(os.path.join(folder, "elementy.dat"), "wb") as f:
                         f.write(data)
-                display = harness.Display()
-                self.addCleanup(display.close)
+                display = wine_display(self)
                 env = dict(display.env, **WINE)
                 game = harness.Game(cwd=folder, env=env)
                 self.addCleanup(game.stop)
@@ -140,6 +151,7 @@ class UnderWine(harness.GameTest):
                 self.assertEqual(code, 1, err)
                 self.assertIn(fault, err)
                 self.assertEqual(display.windows("Program Error|winedbg"), [], "no crash dialog")
+                end_wine()  # before the next display
 
 
 class Installer(unittest.TestCase):
@@ -148,8 +160,7 @@ class Installer(unittest.TestCase):
                               capture_output=True, text=True, timeout=timeout)
 
     def test_install_start_from_the_shortcut_and_uninstall(self):
-        self.display = harness.Display()
-        self.addCleanup(self.display.close)
+        self.display = wine_display(self)
         shutil.rmtree(INSTALLED, ignore_errors=True)
         self.assertEqual(self.wine(SETUP, "/S").returncode, 0)
         self.assertEqual(sorted(os.listdir(INSTALLED)),
@@ -165,11 +176,9 @@ class Installer(unittest.TestCase):
         starter = subprocess.Popen(["wine", "start", SHORTCUT], env=dict(self.display.env, **WINE),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(starter.wait, 30)
-        shown = harness.wait_until(lambda: self.display.windows("^Trasa$"), 60)
-        self.assertTrue(shown, "the game's window")
-        self.assertTrue(harness.wait_until(lambda: shown_in_window(self.display, shown[0]), 60),
+        self.assertTrue(harness.wait_until(lambda: game_window(self.display), 60),
                         "the title: the data file was found")
-        subprocess.run(["wineserver", "-k"], env=dict(os.environ, **WINE), timeout=60)
+        end_wine()
         # The uninstaller as Windows lists it, silent; it finishes from a copy of itself.
         self.assertEqual(self.wine(os.path.join(INSTALLED, "uninstall.exe"), "/S").returncode, 0)
         self.assertTrue(harness.wait_until(lambda: not os.path.exists(INSTALLED), 60),
