@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Install the Debian packages the build (and, with "test", the tests) need, where missing.
-# usage: scripts/deps.sh [play|test]
+# Install the Debian packages the build (with "windows", the Windows program's too; with "test",
+# every test's, both programs') need, where missing.
+# usage: scripts/deps.sh [play|windows|test]
 set -euo pipefail
 packages=(cmake make g++ pkg-config liballegro4-dev libcairo2-dev fonts-dejavu-core
           console-setup-linux)
+if [ "${1:-play}" = windows ] || [ "${1:-play}" = test ]; then
+    packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+               nsis curl)
+fi
 if [ "${1:-play}" = test ]; then
-    packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils openbox weston xwayland
-               pulseaudio pulseaudio-utils libasound2-plugins pipewire pipewire-pulse
+    packages+=(libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-utils openbox weston
+               xwayland pulseaudio pulseaudio-utils libasound2-plugins pipewire pipewire-pulse
                wireplumber dbus python3 sox desktop-file-utils appstream man-db mandoc dpkg-dev
-               debhelper lintian)
+               debhelper lintian wine wine64
+               # What Wine's X driver loads when it finds it: input, screens, cursors.
+               libxi6 libxrandr2 libxrender1 libxcursor1 libxfixes3 libxinerama1 libxcomposite1)
 fi
 # Installed once dpkg has configured it, even while triggers are still to run (as they are while
 # another apt run finishes), held or not.

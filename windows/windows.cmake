@@ -28,6 +28,8 @@ configure_file(windows/trasa.rc.in ${CMAKE_BINARY_DIR}/trasa.rc @ONLY)
 add_executable(trasa WIN32 src/main.cpp ${CMAKE_BINARY_DIR}/trasa.rc)
 target_compile_options(trasa PRIVATE ${warnings})
 target_link_libraries(trasa PRIVATE trasa_game)
+# A player's copy carries no symbol table.
+target_link_options(trasa PRIVATE $<$<CONFIG:Release>:-s>)
 
 # The benchmark's floor, a bare program of the same library, to measure the game against.
 add_executable(bare_window WIN32 bench/bare_window.cpp)
