@@ -2,9 +2,11 @@
 that starts the same way, opens the same window, installs sound and polls the mouse with rest(1)),
 measured in the same run: start-up, waiting CPU, peak memory and the time from a press to the
 screen; then the game's own work per event, and what reading the largest data file at each bound
-of the walk costs. Prints two tables; run by hand.
+of the walk costs. Prints two tables; run by hand. With --windows, the Windows program's start-up
+under Wine instead, beside the same bare program built for Windows.
 
-usage: python3 bench/run.py   (installs what it needs, builds build-bench, then measures)
+usage: python3 bench/run.py [--windows]   (installs what it needs, builds build-bench and, with
+       --windows, build-windows/game, then measures)
 """
 import ctypes
 import json
@@ -415,4 +417,69 @@ def print_bounds():
     print("goal: walk at most 200 ms on a 16 MB file; walk and load at most 250 ms and 64 MB")
 
 
-main()
+def windows_starts():
+    """Exec of `wine` to the first frame, for the Windows program and the floor built for
+    Windows, each from Wine's processes all ended (as a player starts it); the window's place is
+    Wine's, read once from the game's."""
+    subprocess.run(["bash", os.path.join(ROOT, "scripts", "windows.sh")], check=True)
+    folder = os.path.join(ROOT, "build-windows", "game")
+    env_wine = dict(WINEPREFIX=os.path.join(folder, "wine"), WINEDEBUG="-all",
+                    WINEDLLOVERRIDES="mscoree,mshtml=")
+    display = harness.Display(24, extra=("-wr",))
+    env = dict(display.env, **env_wine)
+
+    def end_wine():
+        subprocess.run(["wineserver", "-k"], env=env)
+        subprocess.run(["wineserver", "-w"], env=env)
+
+    def first_frame(program, origin):
+        x, y = harness.PLACES["title_panel_at"]
+        frame = Frame(display, origin[0] + x + 10, origin[1] + y + 70)
+        began = time.perf_counter()
+        process = subprocess.Popen(["wine", program], cwd=folder, env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        while not harness.close_colour(frame.rgb(), BOARD, 4):
+            time.sleep(0.0005)
+        took = time.perf_counter() - began
+        stop(process)
+        frame.close()
+        end_wine()
+        return took
+
+    try:
+        subprocess.run(["wineboot", "-i"], env=env, check=True, capture_output=True)
+        end_wine()
+        game = subprocess.Popen(["wine", "trasa.exe"], cwd=folder, env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        def placed():
+            for window in display.windows("^Trasa$"):
+                shape = dict(line.split("=") for line in display.xdotool(
+                    "getwindowgeometry", "--shell", window).split())
+                if (shape["WIDTH"], shape["HEIGHT"]) == (str(harness.NUMBERS["screen_w"]),
+                                                         str(harness.NUMBERS["screen_h"])):
+                    display.origin = (int(shape["X"]), int(shape["Y"]))
+                    return harness.shows_at(display.pixels(), "title_panel")
+            return False
+        harness.wait_until(placed, 60)
+        origin = display.origin
+        stop(game)
+        end_wine()
+        bare_starts, game_starts = [], []
+        for _ in range(7):
+            bare_starts.append(first_frame("bare_window.exe", origin))
+            game_starts.append(first_frame("trasa.exe", origin))
+    finally:
+        end_wine()
+        display.close()
+    bare_s, game_s = statistics.median(bare_starts), statistics.median(game_starts)
+    print(f"{'figure, under Wine':32} {'game':>10} {'floor':>10} {'ratio':>7}")
+    print(f"{'start-up to first frame':32} {game_s * 1000:>7.0f} ms {bare_s * 1000:>7.0f} ms "
+          f"{game_s / bare_s:>7.2f}")
+    print(f"trasa.exe {os.path.getsize(os.path.join(folder, 'trasa.exe')) / 1e6:.2f} MB, "
+          f"trasa-setup.exe {os.path.getsize(os.path.join(folder, 'trasa-setup.exe')) / 1e6:.2f} MB")
+
+
+if "--windows" in sys.argv:
+    windows_starts()
+else:
+    main()

@@ -20,7 +20,9 @@ else
     options=(-DCMAKE_BUILD_TYPE=Release)
 fi
 bash windows/build_allegro.sh build-windows/allegro
-cmake -S . -B "$folder" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake "${options[@]}" \
+# The tool chain is read when the folder is first configured, and kept.
+[ -f "$folder/CMakeCache.txt" ] || options+=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake)
+cmake -S . -B "$folder" "${options[@]}" \
     -DTRASA_WINDOWS_ALLEGRO="$PWD/build-windows/allegro/install" \
     -DTRASA_NATIVE_BUILD="$PWD/$native" > /dev/null
 cmake --build "$folder" -j"$(nproc)" > /dev/null
