@@ -103,7 +103,7 @@ constexpr int mixer_volume = 255;     // digital and MIDI output, both at maximu
 // out a busy moment. The library's own 5 of 1,024 frames hold every sound back 116 ms.
 constexpr int sound_periods = 3;
 constexpr int sound_period_frames = 512;
-constexpr int sound_period_rate = 44100; // Hz, the rate the frames are counted at
+constexpr int sound_period_rate = 44100;  // Hz, the rate the frames are counted at
 constexpr int sound_default_rate = 44100; // Hz, the library's ALSA output unless set otherwise
 
 // ---------------------------------------------------------------------------------------------

@@ -124,8 +124,8 @@ bool set_alsa_error_handler(alsa_error_handler handler) {
     if (alsa == nullptr) {
         return false;
     }
-    auto set = reinterpret_cast<int (*)(alsa_error_handler)>(
-        dlsym(alsa, "snd_lib_error_set_handler"));
+    auto set =
+        reinterpret_cast<int (*)(alsa_error_handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
     alsa_error_text = reinterpret_cast<const char* (*)(int)>(dlsym(alsa, "snd_strerror"));
     if (set != nullptr) {
         set(handler);
@@ -201,9 +201,9 @@ void start_sound() {
         static_cast<int>((static_cast<long>(sound_period_frames) * rate + sound_period_rate - 1) /
                          sound_period_rate);
     char queue[96];
-    const int length = std::snprintf(queue, sizeof queue,
-                                     "[sound]\nalsa_numfrags = %d\nalsa_fragsize = %d\n",
-                                     sound_periods, frames);
+    const int length =
+        std::snprintf(queue, sizeof queue, "[sound]\nalsa_numfrags = %d\nalsa_fragsize = %d\n",
+                      sound_periods, frames);
     override_config_data(queue, length);
     held_alsa_messages.clear();
     const bool holding = set_alsa_error_handler(hold_alsa_message);

@@ -18,8 +18,8 @@ namespace {
 bool library_started = false; // a start-up failure can then be shown in a window too
 
 // The text in lines of at most `width` characters, broken at blanks, and within a word longer
-// than a line (a folder's path) after a slash or backslash where there is one: a message box shows each line
-// as it is, and cuts what passes its edge.
+// than a line (a folder's path) after a slash or backslash where there is one: a message box shows
+// each line as it is, and cuts what passes its edge.
 std::string in_lines(const std::string& text, size_t width) {
     std::string out;
     size_t line = 0; // characters on the current line

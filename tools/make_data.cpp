@@ -19,15 +19,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const picture sheet = draw_sheet();
-    const bool ok = write_bmp24(out + "/sheet.bmp", sheet) &&
-                    write_sheet_map(out + "/sheet_map.png", sheet) &&
-                    write_icon(out + "/icon.png") && write_window_icon(out + "/window_icon.h") &&
-                    write_windows_icon(out + "/icon.ico") &&
-                    write_wav(out + "/hit.wav", make_hit_sound()) &&
-                    write_wav(out + "/miss.wav", make_miss_sound()) &&
-                    write_wav(out + "/bonus.wav", make_bonus_sound()) &&
-                    write_wav(out + "/level_done.wav", make_level_done_sound()) &&
-                    write_bmp8(out + "/font.bmp", font);
+    const bool ok =
+        write_bmp24(out + "/sheet.bmp", sheet) && write_sheet_map(out + "/sheet_map.png", sheet) &&
+        write_icon(out + "/icon.png") && write_window_icon(out + "/window_icon.h") &&
+        write_windows_icon(out + "/icon.ico") && write_wav(out + "/hit.wav", make_hit_sound()) &&
+        write_wav(out + "/miss.wav", make_miss_sound()) &&
+        write_wav(out + "/bonus.wav", make_bonus_sound()) &&
+        write_wav(out + "/level_done.wav", make_level_done_sound()) &&
+        write_bmp8(out + "/font.bmp", font);
     if (!ok) {
         std::fprintf(stderr, "make_data: cannot write into %s\n", out.c_str());
         return 1;
