@@ -1,6 +1,7 @@
 """The Windows program under Wine on Xvfb, with real X input: the title, a played route with a
-miss and a hit, Escape to the game-over screen and quit, the window's close button, refusals of
-a missing and a damaged data file in a message box; and the installer, silent, the game started
+miss and a hit, Escape to the game-over screen and quit, the window's close button, Ctrl+C in
+the console it was started from, the end of the session, refusals of a missing and a damaged
+data file in a message box; and the installer, silent, the game started
 from its shortcut, and the uninstaller leaving nothing behind.
 
 TRASA_GAME names trasa.exe (in the Windows build, beside elementy.dat and the installer);
@@ -8,6 +9,7 @@ TRASA_BUILD a native build, for the layout and the pictures the screen is read a
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -118,6 +120,31 @@ class UnderWine(harness.GameTest):
         self.park_pointer()
         self.wait_for_game_over()
         self.quit(within=WINE_EXIT_S)
+
+    def test_ctrl_c_in_the_console_it_was_started_from_ends_it(self):
+        # Started from a console (Wine's cmd, in a process group of its own as a terminal's job),
+        # then Ctrl+C there: the terminal's SIGINT to the whole group.
+        self.display = wine_display(self)
+        console = subprocess.Popen(["wine", "cmd", "/c", "trasa.exe"], cwd=WINDOWS_BUILD,
+                                   env=dict(self.display.env, **WINE), start_new_session=True,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(console.wait, 30)
+        self.addCleanup(end_wine)
+        self.assertTrue(harness.wait_until(lambda: game_window(self.display), 60), "the title")
+        os.killpg(console.pid, signal.SIGINT)
+        self.assertTrue(harness.wait_until(lambda: console.poll() is not None, WINE_EXIT_S),
+                        "the console's job ended")
+        self.assertTrue(harness.wait_until(lambda: game_window(self.display) is None, 10),
+                        "the game's window gone")
+
+    def test_the_end_of_the_session_ends_it_itself(self):
+        # Log-off or shutdown, as Wine's session ending sends it: a program that does not end
+        # by itself is killed (status -9 here).
+        self.start()
+        self.begin_play()
+        subprocess.run(["wineboot", "--end-session"], env=self.env, check=True, timeout=60)
+        code, _, _ = self.game.wait(timeout=WINE_EXIT_S)
+        self.assertEqual(code, 0)
 
     def test_missing_and_damaged_data_files_are_refused_in_a_message_box(self):
         with open(harness.DATA, "rb") as f:
