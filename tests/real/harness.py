@@ -10,6 +10,8 @@ prints from the game's own header; the pictures come from the built sheet.
 """
 import gzip
 import json
+import math
+import operator
 import os
 import shutil
 import signal
@@ -551,6 +553,27 @@ class Recording:
                 return start + (first + k) / self.rate - since
         return None
 
+    def fit(self, template, template_rate, since, between):
+        """Seconds from `since`, within the span `between` (two such), to where a sound whose
+        first samples are `template` (at `template_rate`, which divides the recording's) starts
+        in the recording: the place it correlates with best, weighed by the recording's own
+        loudness there, so that a louder stretch nearby does not draw it. Placed in time as
+        `sounds` from the same `since` places its sounds."""
+        step = self.rate // template_rate
+        values, first, start = self.samples(since, between[1] + len(template) / template_rate)
+        offset = start + first / self.rate - since
+        values = values.tolist()[::step]
+        norm = math.sqrt(sum(v * v for v in template))
+        best, best_at = -2.0, 0
+        for k in range(max(0, round((between[0] - offset) * template_rate)),
+                       round((between[1] - offset) * template_rate)):
+            window = values[k:k + len(template)]
+            energy = math.sqrt(sum(map(operator.mul, window, window))) or 1.0
+            score = sum(map(operator.mul, window, template)) / (energy * norm)
+            if score > best:
+                best, best_at = score, k
+        return offset + best_at / template_rate
+
     def sounds(self, since, seconds):
         """The sounds from `since` on, as in `sounds_in`, their starts in seconds from `since`."""
         values, first, start = self.samples(since, seconds)
@@ -562,6 +585,8 @@ class Recording:
         for process in (self.process, self.silence):
             process.terminate()
             process.wait(timeout=10)
+        self.reader.join(timeout=10)  # it ends at the recording's end of file
+        self.process.stdout.close()
 
 
 class GameTest(unittest.TestCase):

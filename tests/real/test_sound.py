@@ -20,8 +20,18 @@ def files_in(folder):
     return found
 
 
+def mix(*placed):
+    """Sounds played together, each (samples, the sample it starts at)."""
+    mixed = [0] * max(at + len(samples) for samples, at in placed)
+    for samples, at in placed:
+        for k, v in enumerate(samples):
+            mixed[at + k] += v
+    return mixed
+
+
 class ThroughPulseAudio(harness.GameTest):
     server = "pulseaudio"
+    OPENING_S = 0.17  # of the fanfare, that finds it: its first note's end, its second's start
 
     def setUp(self):
         self.sound = harness.SoundServer(self.server)
@@ -60,12 +70,26 @@ class ThroughPulseAudio(harness.GameTest):
         miss, _ = harness.wav_samples(os.path.join(harness.PARTS, "miss.wav"))
         self.assertEqual(len(heard), 3, f"three sounds, one after each press: {heard}")
         # The library's mixer plays a sound below its file's level: the files are heard as the
-        # recording has the first hit, alone. The last hit's sound and the completed route's
-        # start together, and are heard mixed.
+        # recording has the first hit, alone.
         gain = heard[0][2] / max(map(abs, hit))
-        both = [d + (hit[k] if k < len(hit) else 0) for k, d in enumerate(done)]
-        expected = [harness.sounds_in([round(v * gain) for v in samples], rate)
-                    for samples in (hit, both, miss)]
+        scaled = [round(v * gain) for v in hit], [round(v * gain) for v in done]
+        # The last hit's sound and the completed route's are started in the same pass, one
+        # after the other, and heard mixed; the mixer may take them into different periods.
+        # The fanfare is placed where its opening fits the recording best, and the mix made
+        # with it there is what the recording must hold.
+        [(hit_begin, _, _)], _ = harness.sounds_in(scaled[0], rate)
+        hit_at = heard[1][0] - hit_begin  # the last hit's first sample, from the first press
+        opening = scaled[1][:int(self.OPENING_S * rate)]
+        fanfare_at = recording.fit(opening, rate, presses[0], (hit_at - 0.01, hit_at + 0.15))
+        fanfare_lag = fanfare_at - hit_at
+        # Both places are known to a few milliseconds: the sounds' onsets to the millisecond,
+        # the fit to a period of the fanfare's first note.
+        self.assertGreater(fanfare_lag, -0.005, "the fanfare is not heard before the last hit")
+        self.assertLess(fanfare_at - (presses[1] - presses[0]), 0.1,
+                        "the fanfare is heard with the last hit")
+        mixed = mix((scaled[0], 0), (scaled[1], round(max(0.0, fanfare_lag) * rate)))
+        expected = [harness.sounds_in(samples, rate)
+                    for samples in (scaled[0], mixed, [round(v * gain) for v in miss])]
         for (_, length, _), at, ([(_, wav_length, _)], _), name in zip(
                 heard, presses, expected, ("hit", "completed route", "miss")):
             with self.subTest(name):
