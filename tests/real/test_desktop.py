@@ -192,18 +192,31 @@ class UnderXwayland(harness.GameTest):
         found = re.search(r"x:(-?\d+) y:(-?\d+)", run.stdout)
         return (int(found.group(1)), int(found.group(2))) if found else None
 
-    def rest_cursor_on_start(self):
-        """The cursor brought onto Start from outside weston's window, as a hand moves it; True
-        when Xwayland has it there too before the button is drawn, so that the game has no
-        motion after the button appears to learn where it is from."""
-        ox, oy = self.display.origin
-        x, y = harness.zone_centre("start_hover_zone")
-        target = (ox + x, oy + y)
+    def bring_cursor_to(self, x, y):
+        """The cursor brought to (x, y) in the game's window, from outside weston's window, as a
+        hand moves it; True once Xwayland has it there. Weston's X11 back end moves its cursor
+        by the steps the pointer on its window makes, not to where that pointer is, so the two
+        drift apart as the pointer leaves and enters the window (measured: by one step); the
+        hand then moves on by what is still missing, as a player's eye guides it."""
+        target = (self.display.origin[0] + x, self.display.origin[1] + y)
         self.display.xdotool("mousemove", 950, 750)
         for k in range(1, 11):
             self.display.xdotool("mousemove", 950 + (target[0] - 950) * k // 10,
                                  750 + (target[1] - 750) * k // 10)
-        there = harness.wait_until(lambda: self.x_pointer() == target, 1, 0.02)
+        for _ in range(4):
+            if harness.wait_until(lambda: self.x_pointer() == target, 0.3, 0.02):
+                return True
+            now = self.x_pointer()
+            if now is None:
+                return False
+            self.display.xdotool("mousemove_relative", "--", target[0] - now[0],
+                                 target[1] - now[1])
+        return False
+
+    def rest_cursor_on_start(self):
+        """The cursor on Start before the button is drawn, so that the game has no motion after
+        the button appears to learn where it is from."""
+        there = self.bring_cursor_to(*harness.zone_centre("start_hover_zone"))
         x1, y1, _, y2 = harness.ZONES["start_outer_frame"]
         drawn = harness.close_colour(self.display.pixels().rgb(x1, (y1 + y2) // 2),
                                      harness.colour("color_backdrop"))
@@ -227,7 +240,12 @@ class UnderXwayland(harness.GameTest):
         self.display.xdotool("click", 1)
         self.route()  # the board and the first route: the click counted where the cursor is
         self.leave_by_escape()
-        self.quit()
+        self.assertTrue(self.bring_cursor_to(*harness.zone_centre("quit_zone")),
+                        "the cursor on the quit button")
+        self.display.xdotool("click", 1)
+        code, _, _ = self.game.wait(timeout=2)
+        self.assertEqual(code, 0)
+
 
 if __name__ == "__main__":
     unittest.main()
