@@ -142,10 +142,34 @@ class WindowIdentity(harness.GameTest):
     def facts(self, title):
         window = harness.wait_until(lambda: self.display.windows(f"^{title}$"))
         self.assertTrue(window, f"a window titled {title}")
-        run = subprocess.run([os.environ["TRASA_WINDOW_FACTS"], window[0]],
-                             env=self.display.env, capture_output=True, text=True, check=True,
-                             timeout=10)
+        return self.facts_of(window[0])
+
+    def facts_of(self, window):
+        run = subprocess.run([os.environ["TRASA_WINDOW_FACTS"], window], env=self.display.env,
+                             capture_output=True, text=True, check=True, timeout=10)
         return json.loads(run.stdout)
+
+    def library_facts(self):
+        """The window of a bare program of the library, to compare with. It is not the program
+        under test: one that ends or stalls before its window shows is started again, and what
+        it said and how it ended are kept for the failure."""
+        ended = []
+        for _ in range(3):
+            with tempfile.TemporaryFile() as out:
+                bare = subprocess.Popen([os.environ["TRASA_BARE_WINDOW"], "10"],
+                                        env=self.display.env, stdout=out,
+                                        stderr=subprocess.STDOUT)
+                found = harness.wait_until(
+                    lambda: self.display.windows("^bare_window$") or bare.poll() is not None, 8)
+                try:
+                    if isinstance(found, list):
+                        return self.facts_of(found[0])
+                finally:
+                    bare.kill()
+                    status = bare.wait(timeout=10)
+                out.seek(0)
+                ended.append((status, out.read().decode(errors="replace")[-2000:]))
+        self.fail(f"the bare program showed no window: {ended}")
 
     def test_title_class_and_icon_are_the_games(self):
         self.start()
@@ -169,11 +193,7 @@ class WindowIdentity(harness.GameTest):
         # answers it is reported as hung.
         self.assertEqual(game["protocols"], ["WM_DELETE_WINDOW"])
         self.game.stop()
-        bare = subprocess.Popen([os.environ["TRASA_BARE_WINDOW"], "10"], env=self.display.env,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(bare.wait)
-        self.addCleanup(bare.kill)
-        library = self.facts("bare_window")
+        library = self.library_facts()
         self.assertEqual(library["class"], "Allegro", "the library's own window, to compare")
         self.assertNotEqual(game["icon"], library["icon"])
 
