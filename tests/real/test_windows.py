@@ -1,7 +1,7 @@
-"""The Windows program under Wine on Xvfb, with real X input: the title, a played route with a
-miss and a hit, Escape to the game-over screen and quit, the window's close button, Ctrl+C in
-the console it was started from, the end of the session, refusals of a missing and a damaged
-data file in a message box; and the installer, silent, the game started
+"""The Windows program under Wine on Xvfb, with real X input: the title, at every start of a dozen,
+a played route with a miss and a hit, Escape to the game-over screen and quit, the window's
+close button, Ctrl+C in the console it was started from, the end of the session, refusals of a
+missing and a damaged data file in a message box; and the installer, silent, the game started
 from its shortcut, and the uninstaller leaving nothing behind.
 
 TRASA_GAME names trasa.exe (in the Windows build, beside elementy.dat and the installer);
@@ -111,6 +111,20 @@ class UnderWine(harness.GameTest):
                       what="the start marker erased by its hit")
         self.leave_by_escape()
         self.quit(within=WINE_EXIT_S)
+
+    def test_it_starts_every_time(self):
+        # Start-up waits on the library's window thread to take the mouse's input event, and
+        # that thread must never sit waiting for a window message it has already taken: under
+        # Wine it did at one cold start in five, and the window never came.
+        self.display = wine_display(self)
+        env = dict(self.display.env, **WINE)
+        for n in range(12):
+            game = harness.Game(env=env)
+            self.addCleanup(game.stop)
+            shown = harness.wait_until(lambda: game_window(self.display), 60)
+            game.stop()
+            end_wine()  # the next start a cold one, as a player's first
+            self.assertTrue(shown, f"start {n + 1}: the title")
 
     def test_the_windows_close_button_ends_the_play(self):
         self.start()
