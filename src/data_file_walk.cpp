@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -296,9 +298,7 @@ std::string midi_problem(cursor c) {
     return {};
 }
 
-// A stretch of the walked bytes as the library's readers take it: the unpacker of an object
-// compressed on its own, and the loaders of each kind. The count of bytes taken tells where an
-// unpacked object ends.
+// A stretch of the walked bytes as the library's loaders of each kind take it.
 struct byte_source {
     const uint8_t* at;
     const uint8_t* end;
@@ -364,39 +364,82 @@ const PACKFILE_VTABLE byte_source_vtable = {source_fclose, source_getc, source_u
                                             source_fread,  source_putc, source_fwrite,
                                             source_fseek,  source_feof, source_ferror};
 
-// Unpack `size` bytes with the library's own unpacker from the bytes at the cursor, which must
-// take exactly `stored` of them; the result, or why not.
+// Unpack `size` bytes from the bytes at the cursor, which must take exactly `stored` of them; the
+// result, or why not.
 std::string unpack(const cursor& c, uint32_t stored, size_t size, std::vector<uint8_t>& out) {
-    byte_source source{c.bytes.data() + c.at, c.bytes.data() + c.end, 0};
-    PACKFILE* f = pack_fopen_vtable(&byte_source_vtable, &source);
-    LZSS_UNPACK_DATA* state = f != nullptr ? create_lzss_unpack_data() : nullptr;
-    if (state == nullptr) {
-        if (f != nullptr) {
-            pack_fclose(f);
-        }
-        return "there is no memory to unpack it";
-    }
     out.assign(size, 0);
-    const int got = lzss_read(f, state, static_cast<int>(size), out.data());
-    free_lzss_unpack_data(state);
-    pack_fclose(f);
-    if (static_cast<size_t>(got) != size) {
-        return "it unpacks to " + grouped(static_cast<size_t>(got)) + " of its " + grouped(size) +
-               " bytes";
+    size_t taken = 0;
+    const size_t got = unpack_lzss(c.bytes.data() + c.at, c.end - c.at, out.data(), size, taken);
+    if (got != size) {
+        return "it unpacks to " + grouped(got) + " of its " + grouped(size) + " bytes";
     }
-    if (source.taken != stored) {
-        return "its " + grouped(size) + " bytes unpack from " + grouped(source.taken) +
+    if (taken != stored) {
+        return "its " + grouped(size) + " bytes unpack from " + grouped(taken) +
                " packed bytes, it claims " + grouped(stored);
     }
     return {};
 }
 
+// A font of one-bit glyphs from the walked bytes, as the library's loader makes it: that loader
+// frees its memory in the wrong order when a glyph cannot be had. Null when memory ran out.
+FONT* make_mono_font(cursor c) {
+    c.at += 2; // the format, which the walk found current
+    const unsigned ranges = c.u16();
+    FONT* font = static_cast<FONT*>(std::malloc(sizeof(FONT)));
+    if (font == nullptr) {
+        return nullptr;
+    }
+    *font = {nullptr, 0, font_vtable_mono};
+    FONT_MONO_DATA* last_range = nullptr;
+    for (unsigned r = 0; r < ranges; ++r) {
+        c.at += 1; // the depth: one bit, as for every range of the font
+        const int32_t first = c.s32(), last = c.s32();
+        const size_t count = static_cast<size_t>(last - first) + 1;
+        auto* range = static_cast<FONT_MONO_DATA*>(std::malloc(sizeof(FONT_MONO_DATA)));
+        auto* glyphs = range != nullptr
+                           ? static_cast<FONT_GLYPH**>(std::calloc(count, sizeof(FONT_GLYPH*)))
+                           : nullptr;
+        if (glyphs == nullptr) {
+            std::free(range);
+            destroy_font(font);
+            return nullptr;
+        }
+        // Linked at once, its glyphs still null: the font's destroyer frees all it holds.
+        *range = {first, last + 1, glyphs, nullptr};
+        if (last_range == nullptr) {
+            font->data = range;
+        } else {
+            last_range->next = range;
+        }
+        last_range = range;
+        for (size_t i = 0; i < count; ++i) {
+            const unsigned w = c.u16(), h = c.u16();
+            const size_t glyph_bytes = (w + 7) / 8 * h;
+            glyphs[i] = static_cast<FONT_GLYPH*>(std::malloc(sizeof(FONT_GLYPH) + glyph_bytes));
+            if (glyphs[i] == nullptr) {
+                destroy_font(font);
+                return nullptr;
+            }
+            glyphs[i]->w = static_cast<short>(w);
+            glyphs[i]->h = static_cast<short>(h);
+            std::memcpy(glyphs[i]->dat, c.bytes.data() + c.at, glyph_bytes);
+            c.at += glyph_bytes;
+            font->height = std::max(font->height, static_cast<int>(h));
+        }
+    }
+    return font;
+}
+
 // An object made by the library's own loader of its kind from the walked bytes, or, for kinds
 // the library keeps as plain bytes, a copy of them; null when memory ran out. The library's
 // reader of nested data files cannot read from memory (it opens chunks of real files only):
-// those are made by the walk itself.
+// those are made by the walk itself, and so are fonts of one-bit glyphs.
 void* load_contents(int type, const cursor& body) {
     const size_t size = body.end - body.at;
+    const unsigned first_range_depth = type == DAT_FONT ? body.bytes[body.at + 4] : 0;
+    if (first_range_depth == mono_depth || first_range_depth == old_mono_depth) {
+        return make_mono_font(body);
+    }
     for (int k = 0; k < MAX_DATAFILE_TYPES; ++k) {
         const DATAFILE_TYPE& kind = _datafile_type[k];
         if (kind.type == type && kind.load != nullptr) {
@@ -536,6 +579,11 @@ std::string objects_problem(cursor& c, uint32_t count, bool games_own, walk& w, 
             if (size > max_property_bytes || !c.has(size)) {
                 return "a property of " + which + " claims " + grouped(size) + " bytes";
             }
+            if (property_type == DAT_END) {
+                return "a property of " + which +
+                       " has the kind that ends the library's list of properties, which would "
+                       "hide those after it";
+            }
             if (properties.size() == max_object_properties) {
                 return which + " carries more than " + grouped(max_object_properties) +
                        " properties";
@@ -595,6 +643,11 @@ std::string objects_problem(cursor& c, uint32_t count, bool games_own, walk& w, 
     return {};
 }
 
+// A data file made so far, let go by the library's own unloader however the walk leaves it.
+struct unload_made {
+    void operator()(DATAFILE* made) const { unload_datafile(made); }
+};
+
 // `count` objects with their properties, each checked against the bytes that are there; in the
 // game's own file the first six must be the kinds the game addresses. When the walk loads, the
 // objects are made into `*made` as they pass, and all of them are let go again on a fault.
@@ -610,62 +663,82 @@ std::string container_problem(cursor& c, uint32_t count, bool games_own, walk& w
                " objects, counting those of the data files in it";
     }
     w.objects += count;
-    DATAFILE* objects = nullptr;
+    std::unique_ptr<DATAFILE, unload_made> objects;
     if (w.load) {
-        objects = static_cast<DATAFILE*>(std::calloc(count + 1, sizeof(DATAFILE)));
+        objects.reset(static_cast<DATAFILE*>(std::calloc(count + 1, sizeof(DATAFILE))));
         if (objects == nullptr) {
             return no_memory_for(format("%u objects", count), w);
         }
-        objects[0] = {nullptr, DAT_END, 0, nullptr};
+        objects.get()[0] = {nullptr, DAT_END, 0, nullptr};
     }
-    const std::string problem = objects_problem(c, count, games_own, w, objects);
+    const std::string problem = objects_problem(c, count, games_own, w, objects.get());
     if (!problem.empty()) {
-        unload_datafile(objects);
         return problem;
     }
     if (made != nullptr) {
-        *made = objects;
+        *made = objects.release();
     }
     return {};
 }
 
-// The whole file as the library's packfile reader hands it over (the whole-file compression
-// undone), or why not.
-std::string read_whole(const char* path, std::vector<uint8_t>& bytes) {
-    PACKFILE* f = pack_fopen(path, F_READ_PACKED);
+// A file's bytes as they are on disk, or why not.
+std::string read_raw(const char* path, std::vector<uint8_t>& bytes) {
+    const int64_t size = file_size_ex(path);
+    if (size > static_cast<int64_t>(max_data_bytes)) {
+        return "it is larger than " + grouped(max_data_bytes >> 20) + " MB";
+    }
+    PACKFILE* f = pack_fopen(path, F_READ);
     if (f == nullptr) {
         return "it is not a data file of the Allegro library";
     }
-    // Room for the most a file may hold, made once and read straight into place: growing the
-    // vector would copy the file over and over into fresh memory. Memory the reading does not
-    // reach is never touched, and costs nothing but addresses.
-    constexpr size_t block = 1 << 16;
-    bytes.reserve(max_data_bytes + block);
-    for (;;) {
-        const size_t have = bytes.size();
-        bytes.resize(have + block);
-        const long got = pack_fread(bytes.data() + have, static_cast<long>(block), f);
-        bytes.resize(have + static_cast<size_t>(std::max(got, 0L)));
-        if (got <= 0) {
-            break;
-        }
-        if (bytes.size() > max_data_bytes) {
-            pack_fclose(f);
-            return "it is larger than " + grouped(max_data_bytes >> 20) + " MB";
-        }
-    }
+    bytes.resize(static_cast<size_t>(std::max<int64_t>(size, 0)));
+    const long got = pack_fread(bytes.data(), static_cast<long>(bytes.size()), f);
     pack_fclose(f);
+    bytes.resize(static_cast<size_t>(std::max(got, 0L)));
+    return {};
+}
+
+// The stream of objects of a file as the library's packfile reader hands it over, the
+// compression of the whole file undone into `unpacked` where there is one: `stream` from `start`
+// on; or why not.
+std::string stream_of(const std::vector<uint8_t>& file, std::vector<uint8_t>& unpacked,
+                      const std::vector<uint8_t>*& stream, size_t& start) {
+    cursor c{file, 0, file.size()};
+    const uint32_t magic = c.has(4) ? c.u32() : 0;
+    stream = &file;
+    start = c.at;
+    if (magic == F_NOPACK_MAGIC) {
+        return {};
+    }
+    if (magic != F_PACK_MAGIC) {
+        return "it is not a data file of the Allegro library";
+    }
+    size_t taken = 0;
+    const size_t size = unpack_lzss(file.data() + start, file.size() - start, nullptr,
+                                    max_data_bytes + 1, taken);
+    if (size > max_data_bytes) {
+        return "it is larger than " + grouped(max_data_bytes >> 20) + " MB";
+    }
+    unpacked.resize(size);
+    unpack_lzss(file.data() + start, file.size() - start, unpacked.data(), size, taken);
+    stream = &unpacked;
+    start = 0;
     return {};
 }
 
 // The file read once and walked; with `made`, each object is also made from the bytes walked.
 std::string walk_file(const char* path, DATAFILE** made) {
-    std::vector<uint8_t> bytes;
-    const std::string unreadable = read_whole(path, bytes);
+    std::vector<uint8_t> file, unpacked;
+    const std::vector<uint8_t>* stream = &file;
+    size_t start = 0;
+    std::string unreadable = read_raw(path, file);
+    if (unreadable.empty()) {
+        unreadable = stream_of(file, unpacked, stream, start);
+    }
     if (!unreadable.empty()) {
         return unreadable;
     }
-    cursor c{bytes, 0, bytes.size()};
+    cursor c{*stream, start, stream->size()};
     if (!c.has(8) || c.s32() != DAT_MAGIC) {
         return "it is not a data file of the Allegro library";
     }
@@ -709,15 +782,72 @@ std::string data_kind_name(int type) {
     return "an object of kind \"" + tag + "\"";
 }
 
+// The library's LZSS format (a window of 4,096 bytes, matches of 3 to 18), with the window wholly
+// cleared first: the library's own unpacker leaves 18 of its bytes unset, and a hand-made file
+// whose matches reach them before they are written would unpack to whatever the heap held.
+size_t unpack_lzss(const uint8_t* packed, size_t size, uint8_t* out, size_t room, size_t& taken) {
+    constexpr unsigned window = 4096, longest = 18, shortest = 3;
+    uint8_t ring[window] = {};
+    unsigned r = window - longest; // where the next byte made goes in the window
+    unsigned flags = 0;            // a byte of flags, above it bits that count its eight
+    size_t at = 0, made = 0;
+    const auto emit = [&](uint8_t byte) {
+        ring[r] = byte;
+        r = (r + 1) & (window - 1);
+        if (out != nullptr) {
+            out[made] = byte;
+        }
+        ++made;
+    };
+    while (made < room) {
+        flags >>= 1;
+        if ((flags & 0x100) == 0) {
+            if (at == size) {
+                break;
+            }
+            flags = packed[at++] | 0xFF00u;
+        }
+        if ((flags & 1) != 0) {
+            if (at == size) {
+                break;
+            }
+            emit(packed[at++]);
+            continue;
+        }
+        if (size - at < 2) {
+            at = size;
+            break;
+        }
+        const unsigned from = packed[at] | (packed[at + 1] & 0xF0u) << 4;
+        const unsigned length = (packed[at + 1] & 0x0Fu) + shortest;
+        at += 2;
+        for (unsigned k = 0; k < length && made < room; ++k) {
+            emit(ring[(from + k) & (window - 1)]);
+        }
+    }
+    taken = at;
+    return made;
+}
+
 // The container as the loaders will read it: the magic, the count, then every property and
 // object with its size checked against the bytes that are really there.
 std::string data_file_problem(const char* path) {
-    return walk_file(path, nullptr);
+    try {
+        return walk_file(path, nullptr);
+    } catch (const std::bad_alloc&) {
+        return "there is not enough memory to read it";
+    }
 }
 
 // The file walked and its objects made from the bytes walked, so that nothing read later can
-// differ from what was checked.
+// differ from what was checked. Memory that cannot be had, here or in the standard library's
+// containers, ends the walk with nothing made, as the loaders' own failures do.
 std::string load_data_file(const char* path, DATAFILE*& loaded) {
     loaded = nullptr;
-    return walk_file(path, &loaded);
+    try {
+        return walk_file(path, &loaded);
+    } catch (const std::bad_alloc&) {
+        loaded = nullptr;
+        return {};
+    }
 }

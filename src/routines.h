@@ -4,6 +4,8 @@
 
 #include "globals.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 // start_up.cpp
@@ -48,6 +50,9 @@ std::string data_file_problem(const char* path);
 // null when the file is damaged (the result says why) or memory ran out (the result is empty).
 std::string load_data_file(const char* path, DATAFILE*& loaded);
 std::string data_kind_name(int type); // "a picture", "a sound"... for messages
+// The library's LZSS format unpacked from the `size` bytes at `packed`: at most `room` bytes into
+// `out` (or only counted, when it is null); the bytes made, and in `taken` the packed bytes read.
+size_t unpack_lzss(const uint8_t* packed, size_t size, uint8_t* out, size_t room, size_t& taken);
 
 // loaded_data.cpp
 std::string loaded_data_problem(const DATAFILE* data); // why a loaded file cannot serve

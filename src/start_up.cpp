@@ -3,6 +3,7 @@
 #include "globals.h"
 #include "routines.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -17,36 +18,49 @@ namespace {
 
 bool library_started = false; // a start-up failure can then be shown in a window too
 
-// The text in lines of at most `width` characters, broken at blanks, and within a word longer
-// than a line (a folder's path) after a slash or backslash where there is one: a message box shows
-// each line as it is, and cuts what passes its edge.
-std::string in_lines(const std::string& text, size_t width) {
-    std::string out;
+// The text in lines of at most `width` characters into `out` (of `room` bytes), broken at
+// blanks, and within a word longer than a line (a folder's path) after a slash or backslash where
+// there is one: a message box shows each line as it is, and cuts what passes its edge. Nothing is
+// allocated: the refusal it serves may be for want of memory.
+void in_lines(const char* text, size_t width, char* out, size_t room) {
+    size_t made = 0;
+    const auto put = [&](const char* from, size_t n) {
+        n = std::min(n, room - 1 - made);
+        std::memcpy(out + made, from, n);
+        made += n;
+    };
     size_t line = 0; // characters on the current line
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t blank = text.find(' ', at);
-        std::string word = text.substr(at, blank == std::string::npos ? blank : blank - at);
-        at = blank == std::string::npos ? text.size() : blank + 1;
-        if (line > 0 && line + 1 + word.size() > width) {
-            out += '\n';
+    const char* at = text;
+    while (*at != '\0') {
+        const char* word = at;
+        size_t length = std::strcspn(at, " ");
+        at += length + (at[length] == ' ' ? 1 : 0);
+        if (line > 0 && line + 1 + length > width) {
+            put("\n", 1);
             line = 0;
         } else if (line > 0) {
-            out += ' ';
+            put(" ", 1);
             ++line;
         }
-        while (line + word.size() > width) {
-            const size_t room = width - line;
-            const size_t slash = word.find_last_of("/\\", room - 1);
-            const size_t cut = slash != std::string::npos && slash > 0 ? slash + 1 : room;
-            out += word.substr(0, cut) + '\n';
-            word.erase(0, cut);
+        while (line + length > width) {
+            const size_t room_left = width - line;
+            size_t cut = room_left;
+            for (size_t k = room_left - 1; k > 0; --k) {
+                if (word[k] == '/' || word[k] == '\\') {
+                    cut = k + 1;
+                    break;
+                }
+            }
+            put(word, cut);
+            put("\n", 1);
+            word += cut;
+            length -= cut;
             line = 0;
         }
-        out += word;
-        line += word.size();
+        put(word, length);
+        line += length;
     }
-    return out;
+    out[made] = '\0';
 }
 
 // Every start-up failure ends here: one line on stderr, the same in a message box where the
@@ -59,16 +73,18 @@ std::string in_lines(const std::string& text, size_t width) {
     va_end(args);
     std::fprintf(stderr, "trasa: %s\n", text);
     if (library_started) {
+        static char lines[sizeof text + sizeof text / message_box_columns + 1];
+        in_lines(text, message_box_columns, lines, sizeof lines);
         set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-        allegro_message("Trasa cannot start:\n%s\n", in_lines(text, message_box_columns).c_str());
+        allegro_message("Trasa cannot start:\n%s\n", lines);
     }
     std::exit(EXIT_FAILURE);
 }
 
 // The folder the data file is looked for in, for messages, as the system names it to programs
 // (on Windows in the system's code page, where a letter it lacks becomes a question mark).
-std::string working_directory() {
-    char here[4096];
+const char* working_directory() {
+    static char here[4096];
     return getcwd(here, sizeof here) != nullptr ? here : "the current folder";
 }
 
@@ -78,22 +94,22 @@ void load_game_data() {
     if (probe == nullptr) {
         const int error = errno;
         fail_start_up("cannot open %s in %s: %s (start the game from its data folder)",
-                      data_file_name, working_directory().c_str(), std::strerror(error));
+                      data_file_name, working_directory(), std::strerror(error));
     }
     std::fclose(probe);
     const std::string damage = load_data_file(data_file_name, game_data);
     if (!damage.empty()) {
-        fail_start_up("%s in %s is damaged: %s", data_file_name, working_directory().c_str(),
+        fail_start_up("%s in %s is damaged: %s", data_file_name, working_directory(),
                       damage.c_str());
     }
     if (game_data == nullptr) {
         fail_start_up("%s in %s cannot be loaded: there is not enough memory", data_file_name,
-                      working_directory().c_str());
+                      working_directory());
     }
     const std::string problem = loaded_data_problem(game_data);
     if (!problem.empty()) {
         fail_start_up("%s in %s does not suit the game: %s", data_file_name,
-                      working_directory().c_str(), problem.c_str());
+                      working_directory(), problem.c_str());
     }
 }
 
