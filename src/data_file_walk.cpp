@@ -8,6 +8,7 @@
 #include <allegro/internal/aintern.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -681,15 +682,16 @@ std::string container_problem(cursor& c, uint32_t count, bool games_own, walk& w
     return {};
 }
 
-// A file's bytes as they are on disk, or why not.
-std::string read_raw(const char* path, std::vector<uint8_t>& bytes) {
+// A file's bytes as they are on disk, or why not (nothing, with `no_memory`, when memory ran out).
+std::string read_raw(const char* path, std::vector<uint8_t>& bytes, bool& no_memory) {
     const int64_t size = file_size_ex(path);
     if (size > static_cast<int64_t>(max_data_bytes)) {
         return "it is larger than " + grouped(max_data_bytes >> 20) + " MB";
     }
     PACKFILE* f = pack_fopen(path, F_READ);
     if (f == nullptr) {
-        return "it is not a data file of the Allegro library";
+        no_memory = *allegro_errno == ENOMEM;
+        return no_memory ? std::string() : "it is not a data file of the Allegro library";
     }
     bytes.resize(static_cast<size_t>(std::max<int64_t>(size, 0)));
     const long got = pack_fread(bytes.data(), static_cast<long>(bytes.size()), f);
@@ -727,11 +729,15 @@ std::string stream_of(const std::vector<uint8_t>& file, std::vector<uint8_t>& un
 }
 
 // The file read once and walked; with `made`, each object is also made from the bytes walked.
-std::string walk_file(const char* path, DATAFILE** made) {
+// Nothing is said when memory ran out (`no_memory`).
+std::string walk_file(const char* path, DATAFILE** made, bool& no_memory) {
     std::vector<uint8_t> file, unpacked;
     const std::vector<uint8_t>* stream = &file;
     size_t start = 0;
-    std::string unreadable = read_raw(path, file);
+    std::string unreadable = read_raw(path, file, no_memory);
+    if (no_memory) {
+        return {};
+    }
     if (unreadable.empty()) {
         unreadable = stream_of(file, unpacked, stream, start);
     }
@@ -750,7 +756,8 @@ std::string walk_file(const char* path, DATAFILE** made) {
     walk w;
     w.load = made != nullptr;
     const std::string problem = container_problem(c, count, true, w, made);
-    return w.memory_ran_out ? std::string() : problem;
+    no_memory = w.memory_ran_out;
+    return no_memory ? std::string() : problem;
 }
 
 } // namespace
@@ -832,11 +839,15 @@ size_t unpack_lzss(const uint8_t* packed, size_t size, uint8_t* out, size_t room
 // The container as the loaders will read it: the magic, the count, then every property and
 // object with its size checked against the bytes that are really there.
 std::string data_file_problem(const char* path) {
+    bool no_memory = false;
     try {
-        return walk_file(path, nullptr);
+        const std::string problem = walk_file(path, nullptr, no_memory);
+        if (!no_memory) {
+            return problem;
+        }
     } catch (const std::bad_alloc&) {
-        return "there is not enough memory to read it";
     }
+    return "there is not enough memory to read it";
 }
 
 // The file walked and its objects made from the bytes walked, so that nothing read later can
@@ -844,8 +855,9 @@ std::string data_file_problem(const char* path) {
 // containers, ends the walk with nothing made, as the loaders' own failures do.
 std::string load_data_file(const char* path, DATAFILE*& loaded) {
     loaded = nullptr;
+    bool no_memory = false;
     try {
-        return walk_file(path, &loaded);
+        return walk_file(path, &loaded, no_memory);
     } catch (const std::bad_alloc&) {
         loaded = nullptr;
         return {};

@@ -4,15 +4,14 @@
 #include "globals.h"
 #include "routines.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <string>
 #include <thread>
-#include <vector>
 
 #include <dlfcn.h>
 #include <signal.h>
@@ -73,7 +72,8 @@ void describe_window() {
     XTextProperty machine{};
     const unsigned long pid = static_cast<unsigned long>(getpid());
     // Format 32 properties go to Xlib as longs, whatever their width on the wire.
-    const std::vector<unsigned long> icon(std::begin(window_icon_argb), std::end(window_icon_argb));
+    static unsigned long icon[std::size(window_icon_argb)];
+    std::copy(std::begin(window_icon_argb), std::end(window_icon_argb), icon);
     XLOCK();
     if (XStringListToTextProperty(hosts, 1, &machine) != 0) {
         XSetWMClientMachine(display, window, &machine);
@@ -85,7 +85,7 @@ void describe_window() {
                         static_cast<int>(count));
     };
     cardinals("_NET_WM_PID", &pid, 1);
-    cardinals("_NET_WM_ICON", icon.data(), icon.size());
+    cardinals("_NET_WM_ICON", icon, std::size(icon));
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
                     XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(window_title),
@@ -97,7 +97,8 @@ void describe_window() {
 
 // ALSA's messages while the sound starts, held back until it is known whether a device was
 // found: without one they are nine lines of no use to a player on every start.
-std::string held_alsa_messages;
+char held_alsa_messages[4096]; // ALSA's messages while the sound starts, as many as fit
+size_t held_alsa_bytes = 0;    // of them
 const char* (*alsa_error_text)(int) = nullptr; // ALSA's own words for its error codes
 
 // ALSA's error handler while the sound starts: the message as ALSA would print it, kept.
@@ -112,7 +113,32 @@ extern "C" void hold_alsa_message(const char* file, int line, const char* functi
     std::snprintf(whole, sizeof whole, "ALSA lib %s:%d:(%s) %s%s%s\n", file, line, function, text,
                   error != 0 ? ": " : "",
                   error != 0 && alsa_error_text != nullptr ? alsa_error_text(error) : "");
-    held_alsa_messages += whole;
+    const size_t room = sizeof held_alsa_messages - 1 - held_alsa_bytes;
+    const size_t length = std::min(std::strlen(whole), room);
+    std::memcpy(held_alsa_messages + held_alsa_bytes, whole, length);
+    held_alsa_bytes += length;
+    held_alsa_messages[held_alsa_bytes] = '\0';
+}
+
+char alsa_periods_text[16]; // the game's queue for the ALSA output, as the configuration says it
+char alsa_period_frames_text[16];
+
+// The library's [sound] settings while the sound starts, with the game's queue for the ALSA
+// output in front: the player's own for everything else. The library's parser of configuration
+// text frees a pointer of its own stack when memory runs out, so nothing is handed to it; to
+// read the player's setting the hook steps aside and comes back (and if that takes more memory
+// than there is, the sound starts with the library's own queue).
+const char* sound_setting(const char* name, const char* fallback) {
+    if (std::strcmp(name, "alsa_numfrags") == 0) {
+        return alsa_periods_text;
+    }
+    if (std::strcmp(name, "alsa_fragsize") == 0) {
+        return alsa_period_frames_text;
+    }
+    hook_config_section("sound", nullptr, nullptr, nullptr);
+    const char* players = get_config_string("sound", name, fallback);
+    hook_config_section("sound", nullptr, sound_setting, nullptr);
+    return players;
 }
 
 using alsa_error_handler = void (*)(const char*, int, const char*, int, const char*, ...);
@@ -200,12 +226,11 @@ void start_sound() {
     const int frames =
         static_cast<int>((static_cast<long>(sound_period_frames) * rate + sound_period_rate - 1) /
                          sound_period_rate);
-    char queue[96];
-    const int length =
-        std::snprintf(queue, sizeof queue, "[sound]\nalsa_numfrags = %d\nalsa_fragsize = %d\n",
-                      sound_periods, frames);
-    override_config_data(queue, length);
-    held_alsa_messages.clear();
+    std::snprintf(alsa_periods_text, sizeof alsa_periods_text, "%d", sound_periods);
+    std::snprintf(alsa_period_frames_text, sizeof alsa_period_frames_text, "%d", frames);
+    hook_config_section("sound", nullptr, sound_setting, nullptr);
+    held_alsa_bytes = 0;
+    held_alsa_messages[0] = '\0';
     const bool holding = set_alsa_error_handler(hold_alsa_message);
     const bool found = install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "") == 0 &&
                        digi_driver != nullptr && digi_driver->id != DIGI_NONE;
@@ -218,7 +243,6 @@ void start_sound() {
     if (holding) {
         set_alsa_error_handler(nullptr);
     }
-    std::fputs(found ? held_alsa_messages.c_str() : "trasa: no sound device: playing silent\n",
-               stderr);
-    held_alsa_messages.clear();
+    hook_config_section("sound", nullptr, nullptr, nullptr);
+    std::fputs(found ? held_alsa_messages : "trasa: no sound device: playing silent\n", stderr);
 }

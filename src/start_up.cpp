@@ -88,11 +88,20 @@ const char* working_directory() {
     return getcwd(here, sizeof here) != nullptr ? here : "the current folder";
 }
 
+// The data file cannot be had for want of memory, whatever it holds.
+[[noreturn]] void fail_for_memory() {
+    fail_start_up("%s in %s cannot be loaded: there is not enough memory", data_file_name,
+                  working_directory());
+}
+
 // Open the data file through the checks; any fault ends the program with a message.
 void load_game_data() {
     std::FILE* probe = std::fopen(data_file_name, "rb");
     if (probe == nullptr) {
         const int error = errno;
+        if (error == ENOMEM) {
+            fail_for_memory();
+        }
         fail_start_up("cannot open %s in %s: %s (start the game from its data folder)",
                       data_file_name, working_directory(), std::strerror(error));
     }
@@ -103,8 +112,7 @@ void load_game_data() {
                       damage.c_str());
     }
     if (game_data == nullptr) {
-        fail_start_up("%s in %s cannot be loaded: there is not enough memory", data_file_name,
-                      working_directory());
+        fail_for_memory();
     }
     const std::string problem = loaded_data_problem(game_data);
     if (!problem.empty()) {

@@ -1,6 +1,7 @@
 """The real executable's start-up: refusals with a clear message, and a first window."""
 import json
 import os
+import resource
 import shutil
 import socket
 import subprocess
@@ -111,6 +112,48 @@ class StartUpFailures(unittest.TestCase):
                 self.assertTrue(all(len(l) <= 60 for l in lines),
                                 f"every line fits the message box: {lines}")
                 os.remove(os.path.join(self.xmessage, "shown.txt"))
+
+
+class MemoryLimits(unittest.TestCase):
+    """The game as players run it, under limits of its address space from too small for its
+    timer's thread to ample: each start ends in a refusal of the game's, or at the title."""
+
+    def test_each_limit_ends_in_a_refusal_or_the_title(self):
+        display = harness.Display()
+        self.addCleanup(display.close)
+        xmessage = harness.fake_xmessage_dir()  # a refusal's message box, closed at once
+        self.addCleanup(shutil.rmtree, xmessage, True)
+        env = dict(display.env, PATH=xmessage + os.pathsep + os.environ["PATH"])
+        outcomes = {}
+        for mb in range(24, 201, 4):
+            limit = mb << 20
+
+            def limited(limit=limit):
+                resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+            game = subprocess.Popen([os.environ["TRASA_PLAIN"]], cwd=harness.BUILD, env=env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                    text=True, preexec_fn=limited)
+            try:
+                titled = harness.wait_until(
+                    lambda: game.poll() is not None or
+                    harness.shows_at(display.pixels(), "title_panel"), 20)
+                self.assertTrue(titled, f"{mb} MB: neither a refusal nor the title")
+                if game.poll() is None:
+                    outcomes[mb] = "title"
+                    continue
+                err = game.stderr.read()
+                self.assertEqual(game.returncode, 1, f"{mb} MB: {err}")
+                lines = refusals(err)
+                self.assertEqual(len(lines), 1, f"{mb} MB: {err}")
+                outcomes[mb] = lines[0]
+            finally:
+                if game.poll() is None:
+                    game.kill()
+                game.wait(timeout=10)
+                game.stderr.close()
+        for mb, said in outcomes.items():
+            print(f"{mb} MB: {said}")
+        self.assertEqual(outcomes[200], "title", "the game starts with ample memory")
 
 
 # The window after Start, as the design draws it: these are the expected values themselves.
