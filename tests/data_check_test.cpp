@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -463,6 +464,15 @@ const fixture_case fixture_cases[] = {
                           7);
      },
      "more than 4,194,304 pixels"},
+    {"a property of the kind that ends the list, the object's name after it",
+     [] {
+         return container(with([](auto& o) {
+                              o[2].properties.insert(o[2].properties.begin(),
+                                                     {static_cast<uint32_t>(DAT_END), {'x'}});
+                          }),
+                          6);
+     },
+     "a property of object 2 (sound) has the kind that ends the library's list of properties"},
 };
 
 void use_loaded(DATAFILE* data);
@@ -676,6 +686,100 @@ TEST(data_check, refuses_hostile_property_sizes_and_truncations) {
         << data_file_problem(fixture_path);
     write_raw(bytes{'n', 'o', 'p', 'e'}, fixture_path);
     EXPECT_NE(data_file_problem(fixture_path).find("not a data file"), std::string::npos);
+}
+
+// The walk's unpacker against the library's, on what the library's packer makes: the game's own
+// file packed whole (-c2) and object by object (-c1), and streams of every kind of redundancy
+// and of sizes about the window's.
+TEST(data_check, unpacks_what_the_library_packs_as_the_library_does) {
+    const auto same_as_library = [](const bytes& packed, const bytes& expected,
+                                    const std::string& name) {
+        bytes out(expected.size() + 1, 0xAA);
+        size_t taken = 0;
+        const size_t made = unpack_lzss(packed.data(), packed.size(), out.data(),
+                                        expected.size(), taken);
+        out.resize(made);
+        EXPECT_EQ(out, expected) << name;
+        EXPECT_EQ(taken, packed.size()) << name << ": every packed byte read";
+        size_t counted_from = 0;
+        EXPECT_EQ(unpack_lzss(packed.data(), packed.size(), nullptr, SIZE_MAX, counted_from),
+                  expected.size())
+            << name << ": counted without a place to put them";
+    };
+    const bytes built = read_raw(data_file_name);
+    same_as_library(bytes(built.begin() + 4, built.end()), read_stream(data_file_name),
+                    "the game's file (-c2)");
+    size_t compared = built.size();
+    for (const object& o : objects_of(read_stream(data_file_name))) {
+        same_as_library(packed_on_its_own(o).body, o.body, "an object of the game's (-c1)");
+        compared += o.body.size();
+    }
+    std::mt19937 random(4096);
+    for (const size_t size : {0, 1, 2, 3, 17, 18, 19, 4077, 4078, 4095, 4096, 4097, 70000}) {
+        for (const int kind : {0, 1, 2, 3}) {
+            bytes stream(size);
+            for (size_t i = 0; i < size; ++i) {
+                stream[i] = kind == 0   ? 0
+                            : kind == 1 ? static_cast<uint8_t>(random())
+                            : kind == 2 ? static_cast<uint8_t>("trasa "[i % 6])
+                                        : static_cast<uint8_t>(random() % 3 == 0 ? random() : i);
+            }
+            ASSERT_TRUE(write_data_file(stream, true, fixture_path));
+            const bytes file = read_raw(fixture_path);
+            ASSERT_EQ(read_stream(fixture_path), stream);
+            same_as_library(bytes(file.begin() + 4, file.end()), stream,
+                            std::to_string(size) + " bytes of kind " + std::to_string(kind));
+            compared += size;
+        }
+    }
+    std::printf("unpacked bytes compared with the library's: %zu\n", compared);
+}
+
+// A picture of 32 bits with alpha, whose every pixel of alpha 128 or more the library's colour
+// packing shifts into the sign bit: loaded under the sanitizers, its alpha kept.
+TEST(data_check, a_picture_with_alpha_loads_with_its_alpha) {
+    bytes picture = bitmap_body(-32, 3, 1, 0);
+    for (const unsigned alpha : {0x00, 0x80, 0xFF}) {
+        picture.insert(picture.end(), {0x10, 0x20, 0x30, static_cast<uint8_t>(alpha)});
+    }
+    std::vector<object> objects = sound_objects();
+    objects.push_back({type_bitmap, picture, {}});
+    ASSERT_TRUE(write_data_file(container(objects, 7), false, fixture_path));
+    DATAFILE* data = nullptr;
+    set_color_conversion(COLORCONV_NONE); // kept at 32 bits: the game's 16 would drop the alpha
+    const std::string problem = load_data_file(fixture_path, data);
+    set_color_conversion(COLORCONV_TOTAL);
+    ASSERT_EQ(problem, "");
+    ASSERT_NE(data, nullptr);
+    BITMAP* loaded = static_cast<BITMAP*>(data[6].dat);
+    EXPECT_EQ(bitmap_color_depth(loaded), 32);
+    for (int x = 0; x < 3; ++x) {
+        const int pixel = getpixel(loaded, x, 0);
+        EXPECT_EQ(geta32(pixel), x == 0 ? 0x00 : x == 1 ? 0x80 : 0xFF) << x;
+        EXPECT_EQ(getr32(pixel), 0x10) << x;
+        EXPECT_EQ(getb32(pixel), 0x30) << x;
+    }
+    unload_datafile(data);
+}
+
+// A hand-made packed object whose match reaches the 18 bytes of the window that the library's
+// unpacker leaves unset: the walk reads them as the zeros the window starts as, every time.
+TEST(data_check, a_match_into_the_unwritten_window_reads_zeros) {
+    object reaching{DAT_DATA, {0x00, 0xEE, 0xFF}, {}}; // a match from 4078, 18 bytes long
+    reaching.stored_size = 3;
+    reaching.unpacked_size = -18;
+    std::vector<object> objects = sound_objects();
+    objects.push_back(reaching);
+    ASSERT_TRUE(write_data_file(container(objects, 7), false, fixture_path));
+    for (int run = 0; run < 2; ++run) {
+        DATAFILE* data = nullptr;
+        ASSERT_EQ(load_data_file(fixture_path, data), "");
+        ASSERT_NE(data, nullptr);
+        ASSERT_EQ(data[6].size, 18);
+        EXPECT_EQ(bytes(static_cast<uint8_t*>(data[6].dat), static_cast<uint8_t*>(data[6].dat) + 18),
+                  bytes(18, 0));
+        unload_datafile(data);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
