@@ -683,9 +683,12 @@ std::string container_problem(cursor& c, uint32_t count, bool games_own, walk& w
 }
 
 // A file's bytes as they are on disk, or why not (nothing, with `no_memory`, when memory ran out).
+// Its stream is bounded once it is unpacked; the file itself may be as large as a stream at the
+// bound when packed, a byte of flags coming with every eight, after the magic.
 std::string read_raw(const char* path, std::vector<uint8_t>& bytes, bool& no_memory) {
+    constexpr int64_t max_file_bytes = max_data_bytes / 8 * 9 + 8;
     const int64_t size = file_size_ex(path);
-    if (size > static_cast<int64_t>(max_data_bytes)) {
+    if (size > max_file_bytes) {
         return "it is larger than " + grouped(max_data_bytes >> 20) + " MB";
     }
     PACKFILE* f = pack_fopen(path, F_READ);
@@ -710,6 +713,9 @@ std::string stream_of(const std::vector<uint8_t>& file, std::vector<uint8_t>& un
     stream = &file;
     start = c.at;
     if (magic == F_NOPACK_MAGIC) {
+        if (file.size() - start > max_data_bytes) {
+            return "it is larger than " + grouped(max_data_bytes >> 20) + " MB";
+        }
         return {};
     }
     if (magic != F_PACK_MAGIC) {
