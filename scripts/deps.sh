@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Install the Debian packages the build (with "windows", the Windows program's too; with "test",
-# every test's, both programs') need, where missing.
-# usage: scripts/deps.sh [play|windows|test]
+# Install the Debian packages the build (with "windows", the Windows program's too; with "web",
+# the page's; with "test", every test's, of all three) need, where missing.
+# usage: scripts/deps.sh [play|windows|web|test]
 set -euo pipefail
 packages=(cmake make g++ pkg-config liballegro4-dev libcairo2-dev fonts-dejavu-core
           console-setup-linux)
@@ -9,8 +9,11 @@ if [ "${1:-play}" = windows ] || [ "${1:-play}" = test ]; then
     packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
                nsis curl)
 fi
+if [ "${1:-play}" = web ] || [ "${1:-play}" = test ]; then
+    packages+=(emscripten python3)
+fi
 if [ "${1:-play}" = test ]; then
-    packages+=(libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-utils openbox weston
+    packages+=(chromium firefox-esr python3-websocket libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-utils openbox weston
                xwayland pulseaudio pulseaudio-utils libasound2-plugins pipewire pipewire-pulse
                wireplumber dbus python3 sox desktop-file-utils appstream man-db mandoc dpkg-dev
                debhelper lintian wine wine64

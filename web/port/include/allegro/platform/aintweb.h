@@ -1,0 +1,50 @@
+/*         ______   ___    ___
+ *        /\  _  \ /\_ \  /\_ \
+ *        \ \ \L\ \\//\ \ \//\ \      __     __   _ __   ___
+ *         \ \  __ \ \ \ \  \ \ \   /'__`\ /'_ `\/\`'__\/ __`\
+ *          \ \ \/\ \ \_\ \_ \_\ \_/\  __//\ \L\ \ \ \//\ \L\ \
+ *           \ \_\ \_\/\____\/\____\ \____\ \____ \ \_\\ \____/
+ *            \/_/\/_/\/____/\/____/\/____/\/___L\ \/_/ \/___/
+ *                                           /\____/
+ *                                           \_/__/
+ *
+ *      Browser port: what its drivers share, and the page's side (web.js) they call.
+ *
+ *      See readme.txt for copyright information.
+ */
+
+
+#ifndef AINTWEB_H
+#define AINTWEB_H
+
+#ifdef __cplusplus
+   extern "C" {
+#endif
+
+/* The page's side, in web.js. */
+double _web_now(void);                              /* milliseconds, monotonic */
+void _web_sleep(double ms);                         /* until then or the next input */
+int _web_take_input(int *events, int max);          /* queued input, four ints each */
+void _web_show_screen(void *pixels, int w, int h, int pitch, int *dirty);
+void _web_set_title(AL_CONST char *title);
+void _web_message(AL_CONST char *text);
+int _web_sound_start(int frames, void *buffer, int *voices_rate);
+void _web_sound_stop(void);
+
+/* What one driver hands to another. */
+void _web_poll_input(void);                           /* wsystem.c: the queue, delivered */
+void _web_mouse_event(int x, int y, int buttons);     /* wmouse.c */
+void _web_key_event(int scancode, int ascii, int down); /* wkeybd.c */
+void _web_forget_input(void);                         /* both: nothing is held any more */
+void _web_forget_keys(void);                          /* wkeybd.c */
+
+/* Kinds of the queued input. */
+#define WEB_INPUT_POINTER  1   /* x, y, buttons */
+#define WEB_INPUT_KEY      2   /* scancode, ascii, down */
+#define WEB_INPUT_FORGET   3   /* the page was hidden: nothing held counts */
+
+#ifdef __cplusplus
+   }
+#endif
+
+#endif

@@ -1,0 +1,225 @@
+/*
+ *      Browser port: the page's side of the drivers (an emscripten JS library).
+ *
+ *      The program runs on the page's one thread and sleeps in rest() through
+ *      ASYNCIFY. While it sleeps, the page queues its input, shows the screen's
+ *      rows written since the last frame, and lets the library's mixer fill
+ *      the audio output's buffers. The page hands in its canvas as
+ *      Module.canvas, and is told of messages through Module.onMessage.
+ *
+ *      See readme.txt for copyright information.
+ */
+
+mergeInto(LibraryManager.library, {
+   $Web__postset: 'Web.start();',
+   $Web: {
+      input: [],            /* queued events, four numbers each */
+      wakeUp: null,         /* resumes the sleeping program */
+      timer: 0,
+      channel: null,        /* wakes the program outside the timer's nesting */
+      screen: null,         /* {pixels, w, h, pitch, dirty} in the program's memory */
+      image: null,
+      context: null,
+      colours: null,        /* 5-6-5 pixel to RGBA */
+      audio: null,
+      buttons: 0,
+
+      start: function() {
+         /* A timeout set from a timeout's callback is held back 4 ms by browsers after a
+            few in a row: the program is woken from a message instead, which starts afresh. */
+         Web.channel = new MessageChannel();
+         Web.channel.port1.onmessage = function() {
+            var wake = Web.wakeUp;
+            Web.wakeUp = null;
+            if (wake) wake();
+         };
+         Web.colours = new Uint32Array(65536);
+         for (var p = 0; p < 65536; p++) {
+            var r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+            Web.colours[p] = 0xFF000000 | ((b << 3 | b >> 2) << 16) | ((g << 2 | g >> 4) << 8) |
+                             (r << 3 | r >> 2);
+         }
+         var canvas = Module['canvas'];
+         if (canvas) Web.listen(canvas);
+         requestAnimationFrame(Web.frame);
+      },
+
+      wake: function() {
+         if (Web.timer) {
+            clearTimeout(Web.timer);
+            Web.timer = 0;
+         }
+         if (Web.wakeUp) Web.channel.port2.postMessage(0);
+      },
+
+      queue: function(kind, a, b, c) {
+         Web.input.push(kind, a, b, c);
+         Web.wake();
+      },
+
+      /* The picture's own pixel under an event, whatever the canvas is scaled to. */
+      pixel: function(canvas, e) {
+         var r = canvas.getBoundingClientRect();
+         var x = Math.floor((e.clientX - r.left) * canvas.width / r.width);
+         var y = Math.floor((e.clientY - r.top) * canvas.height / r.height);
+         return [Math.min(Math.max(x, 0), canvas.width - 1),
+                 Math.min(Math.max(y, 0), canvas.height - 1)];
+      },
+
+      /* Keys the library knows by the page's names for them: scancode, character. */
+      keys: {
+         'Escape': [59, 27], 'Enter': [67, 13], 'Space': [75, 32], 'Tab': [64, 9],
+         'Backspace': [63, 8], 'ArrowLeft': [82, 0], 'ArrowRight': [83, 0],
+         'ArrowUp': [84, 0], 'ArrowDown': [85, 0]
+      },
+
+      scancode: function(e) {
+         var k = Web.keys[e.code];
+         if (k) return k;
+         var m = /^Key([A-Z])$/.exec(e.code);
+         if (m) return [m[1].charCodeAt(0) - 64, e.key.length === 1 ? e.key.charCodeAt(0) : 0];
+         m = /^Digit([0-9])$/.exec(e.code);
+         if (m) return [27 + +m[1], e.key.length === 1 ? e.key.charCodeAt(0) : 0];
+         return null;
+      },
+
+      listen: function(canvas) {
+         var pointer = function(e) {
+            var at = Web.pixel(canvas, e);
+            /* A touch or pen down presses the left button wherever the finger is. */
+            var buttons = e.type === 'pointerup' || e.type === 'pointercancel' ? 0 : e.buttons & 7;
+            if (e.pointerType !== 'mouse' && e.type === 'pointerdown') buttons = 1;
+            Web.buttons = buttons;
+            Web.queue(1, at[0], at[1], buttons);
+            if (e.type === 'pointerdown') {
+               if (canvas.setPointerCapture) canvas.setPointerCapture(e.pointerId);
+               if (Web.audio && Web.audio.state !== 'running') Web.audio.resume();
+            }
+            e.preventDefault();
+         };
+         ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'].forEach(function(type) {
+            canvas.addEventListener(type, pointer);
+         });
+         canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+         var key = function(e) {
+            var k = Web.scancode(e);
+            if (!k) return;
+            if (e.type === 'keydown' && e.repeat) {
+               e.preventDefault();
+               return;
+            }
+            Web.queue(2, k[0], k[1], e.type === 'keydown' ? 1 : 0);
+            if (Web.audio && Web.audio.state !== 'running') Web.audio.resume();
+            e.preventDefault();
+         };
+         window.addEventListener('keydown', key);
+         window.addEventListener('keyup', key);
+         /* Hidden, the page hears of nothing the player does elsewhere. */
+         document.addEventListener('visibilitychange', function() {
+            if (document.hidden) Web.queue(3, 0, 0, 0);
+         });
+         window.addEventListener('blur', function() { Web.queue(3, 0, 0, 0); });
+      },
+
+      frame: function() {
+         var s = Web.screen;
+         if (s && Web.context) {
+            var dirty = HEAP32.subarray(s.dirty >> 2, (s.dirty >> 2) + 2);
+            var top = dirty[0], bottom = Math.min(dirty[1], s.h - 1);
+            if (top <= bottom) {
+               var out = new Uint32Array(Web.image.data.buffer);
+               var colours = Web.colours;
+               for (var y = top; y <= bottom; y++) {
+                  var from = (s.pixels + y * s.pitch) >> 1, to = y * s.w;
+                  for (var x = 0; x < s.w; x++) out[to + x] = colours[HEAPU16[from + x]];
+               }
+               Web.context.putImageData(Web.image, 0, 0, 0, top, s.w, bottom - top + 1);
+               dirty[0] = s.h;
+               dirty[1] = -1;
+            }
+         }
+         requestAnimationFrame(Web.frame);
+      }
+   },
+
+   _web_now__deps: ['$Web'],
+   _web_now: function() {
+      return performance.now();
+   },
+
+   _web_sleep__deps: ['$Web'],
+   _web_sleep: function(ms) {
+      return Asyncify.handleSleep(function(wakeUp) {
+         Web.wakeUp = wakeUp;
+         if (Web.input.length) {
+            Web.channel.port2.postMessage(0);
+            return;
+         }
+         Web.timer = setTimeout(function() {
+            Web.timer = 0;
+            Web.channel.port2.postMessage(0);
+         }, Math.max(ms, 0));
+      });
+   },
+
+   _web_take_input__deps: ['$Web'],
+   _web_take_input: function(events, max) {
+      var n = Math.min(max, Web.input.length / 4);
+      for (var i = 0; i < n * 4; i++) HEAP32[(events >> 2) + i] = Web.input[i];
+      Web.input.splice(0, n * 4);
+      return n;
+   },
+
+   _web_show_screen__deps: ['$Web'],
+   _web_show_screen: function(pixels, w, h, pitch, dirty) {
+      var canvas = Module['canvas'];
+      if (!pixels || !canvas) {
+         Web.screen = null;
+         return;
+      }
+      canvas.width = w;
+      canvas.height = h;
+      Web.context = canvas.getContext('2d', {alpha: false});
+      Web.image = Web.context.createImageData(w, h);
+      Web.screen = {pixels: pixels, w: w, h: h, pitch: pitch, dirty: dirty};
+   },
+
+   _web_set_title: function(title) {
+      document.title = UTF8ToString(title);
+   },
+
+   _web_message: function(text) {
+      var message = UTF8ToString(text);
+      if (Module['onMessage']) Module['onMessage'](message);
+      else err(message);
+   },
+
+   _web_sound_start__deps: ['$Web'],
+   _web_sound_start: function(frames, buffer, unused) {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return 0;
+      var audio = new Context({latencyHint: 'interactive'});
+      var node = audio.createScriptProcessor(frames, 0, 2);
+      node.onaudioprocess = function(e) {
+         Module['__web_sound_mix']();
+         var left = e.outputBuffer.getChannelData(0), right = e.outputBuffer.getChannelData(1);
+         var at = buffer >> 1;
+         for (var i = 0; i < frames; i++) {
+            left[i] = HEAP16[at + 2 * i] / 32768;
+            right[i] = HEAP16[at + 2 * i + 1] / 32768;
+         }
+      };
+      node.connect(audio.destination);
+      Web.audio = audio;
+      Web.node = node;
+      return audio.sampleRate;
+   },
+
+   _web_sound_stop__deps: ['$Web'],
+   _web_sound_stop: function() {
+      if (Web.node) Web.node.disconnect();
+      if (Web.audio) Web.audio.close();
+      Web.node = null;
+      Web.audio = null;
+   }
+});

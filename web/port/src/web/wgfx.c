@@ -1,0 +1,205 @@
+/*         ______   ___    ___
+ *        /\  _  \ /\_ \  /\_ \
+ *        \ \ \L\ \\//\ \ \//\ \      __     __   _ __   ___
+ *         \ \  __ \ \ \ \  \ \ \   /'__`\ /'_ `\/\`'__\/ __`\
+ *          \ \ \/\ \ \_\ \_ \_\ \_/\  __//\ \L\ \ \ \//\ \L\ \
+ *           \ \_\ \_\/\____\/\____\ \____\ \____ \ \_\\ \____/
+ *            \/_/\/_/\/____/\/____/\/____/\/___L\ \/_/ \/___/
+ *                                           /\____/
+ *                                           \_/__/
+ *
+ *      Browser graphics driver: the screen is a bitmap in memory that the page
+ *      shows on its canvas at its next frame, the rows written since the last
+ *      frame only. The pointer is the browser's own.
+ *
+ *      See readme.txt for copyright information.
+ */
+
+
+#include <string.h>
+
+#include "allegro.h"
+#include "allegro/internal/aintern.h"
+#include "allegro/platform/aintweb.h"
+
+#ifndef ALLEGRO_WEB
+#error Something is wrong with the makefile
+#endif
+
+
+static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth);
+static void web_gfx_exit(BITMAP *bmp);
+static int web_set_mouse_sprite(BITMAP *sprite, int xfocus, int yfocus);
+static int web_show_mouse(BITMAP *bmp, int x, int y);
+static void web_hide_mouse(void);
+static void web_move_mouse(int x, int y);
+
+
+GFX_DRIVER gfx_web =
+{
+   GFX_WEB,
+   empty_string,
+   empty_string,
+   "Web canvas",
+   web_gfx_init,
+   web_gfx_exit,
+   NULL,                         /* AL_METHOD(int, scroll, (int x, int y)); */
+   NULL,                         /* AL_METHOD(void, vsync, (void)); */
+   NULL,                         /* AL_METHOD(void, set_palette, (AL_CONST struct RGB *p, int from, int to, int retracesync)); */
+   NULL,                         /* AL_METHOD(int, request_scroll, (int x, int y)); */
+   NULL,                         /* AL_METHOD(int, poll_scroll, (void)); */
+   NULL,                         /* AL_METHOD(void, enable_triple_buffer, (void)); */
+   NULL,                         /* AL_METHOD(struct BITMAP *, create_video_bitmap, (int width, int height)); */
+   NULL,                         /* AL_METHOD(void, destroy_video_bitmap, (struct BITMAP *bitmap)); */
+   NULL,                         /* AL_METHOD(int, show_video_bitmap, (struct BITMAP *bitmap)); */
+   NULL,                         /* AL_METHOD(int, request_video_bitmap, (struct BITMAP *bitmap)); */
+   NULL,                         /* AL_METHOD(struct BITMAP *, create_system_bitmap, (int width, int height)); */
+   NULL,                         /* AL_METHOD(void, destroy_system_bitmap, (struct BITMAP *bitmap)); */
+   web_set_mouse_sprite,
+   web_show_mouse,
+   web_hide_mouse,
+   web_move_mouse,
+   NULL,                         /* AL_METHOD(void, drawing_mode, (void)); */
+   NULL,                         /* AL_METHOD(void, save_video_state, (void)); */
+   NULL,                         /* AL_METHOD(void, restore_video_state, (void)); */
+   NULL,                         /* AL_METHOD(void, set_blender_mode, (int mode, int r, int g, int b, int a)); */
+   NULL,                         /* AL_METHOD(GFX_MODE_LIST *, fetch_mode_list, (void)); */
+   0, 0,                         /* physical (not virtual!) screen size */
+   TRUE,                         /* true if video memory is linear */
+   0,                            /* bank size, in bytes */
+   0,                            /* bank granularity, in bytes */
+   0,                            /* video memory size, in bytes */
+   0,                            /* physical address of video memory */
+   TRUE                          /* true if driver runs windowed */
+};
+
+
+static unsigned short *pixels;   /* the screen's memory, 5-6-5 */
+static int dirty[2];             /* first and last row written since the page took them */
+
+
+
+/* web_write_line:
+ *  The screen's bank switcher: every row drawn on passes here, and is
+ *  marked for the page to show.
+ */
+static uintptr_t web_write_line(BITMAP *bmp, int lyne)
+{
+   int row = lyne + bmp->y_ofs;
+
+   if (row < dirty[0])
+      dirty[0] = row;
+   if (row > dirty[1])
+      dirty[1] = row;
+
+   return (uintptr_t)bmp->line[lyne];
+}
+
+
+
+/* web_gfx_init:
+ *  A screen of 16 bits per pixel, red on top as the canvas is converted.
+ */
+static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
+{
+   BITMAP *bmp;
+
+   if (color_depth != 16) {
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Unsupported color depth"));
+      return NULL;
+   }
+
+   if ((w <= 0) || (h <= 0) || (v_w > w) || (v_h > h)) {
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Unsupported virtual resolution"));
+      return NULL;
+   }
+
+   pixels = _AL_MALLOC_ATOMIC(w * h * sizeof(unsigned short));
+   if (!pixels) {
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Not enough memory"));
+      return NULL;
+   }
+   memset(pixels, 0, w * h * sizeof(unsigned short));
+
+   bmp = _make_bitmap(w, h, (uintptr_t)pixels, &gfx_web, color_depth, w * sizeof(unsigned short));
+   if (!bmp) {
+      _AL_FREE(pixels);
+      pixels = NULL;
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Not enough memory"));
+      return NULL;
+   }
+   bmp->write_bank = web_write_line;
+
+   _rgb_r_shift_16 = 11;
+   _rgb_g_shift_16 = 5;
+   _rgb_b_shift_16 = 0;
+
+   gfx_web.w = w;
+   gfx_web.h = h;
+   gfx_web.vid_mem = w * h * sizeof(unsigned short);
+
+   dirty[0] = 0;
+   dirty[1] = h - 1;
+   _web_show_screen(pixels, w, h, w * sizeof(unsigned short), dirty);
+
+   return bmp;
+}
+
+
+
+/* web_gfx_exit:
+ *  The canvas shows nothing more.
+ */
+static void web_gfx_exit(BITMAP *bmp)
+{
+   (void)bmp;
+   _web_show_screen(NULL, 0, 0, 0, NULL);
+   _AL_FREE(pixels);
+   pixels = NULL;
+}
+
+
+
+/* web_set_mouse_sprite:
+ *  The browser's own pointer stands for any sprite.
+ */
+static int web_set_mouse_sprite(BITMAP *sprite, int xfocus, int yfocus)
+{
+   (void)sprite;
+   (void)xfocus;
+   (void)yfocus;
+   return 0;
+}
+
+
+
+/* web_show_mouse:
+ *  The browser shows its pointer over the canvas all the time.
+ */
+static int web_show_mouse(BITMAP *bmp, int x, int y)
+{
+   (void)bmp;
+   (void)x;
+   (void)y;
+   return 0;
+}
+
+
+
+/* web_hide_mouse:
+ *  Nothing was drawn to take away.
+ */
+static void web_hide_mouse(void)
+{
+}
+
+
+
+/* web_move_mouse:
+ *  The browser moves its own pointer.
+ */
+static void web_move_mouse(int x, int y)
+{
+   (void)x;
+   (void)y;
+}

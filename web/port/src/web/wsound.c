@@ -1,0 +1,183 @@
+/*         ______   ___    ___
+ *        /\  _  \ /\_ \  /\_ \
+ *        \ \ \L\ \\//\ \ \//\ \      __     __   _ __   ___
+ *         \ \  __ \ \ \ \  \ \ \   /'__`\ /'_ `\/\`'__\/ __`\
+ *          \ \ \/\ \ \_\ \_ \_\ \_/\  __//\ \L\ \ \ \//\ \L\ \
+ *           \ \_\ \_\/\____\/\____\ \____\ \____ \ \_\\ \____/
+ *            \/_/\/_/\/____/\/____/\/____/\/___L\ \/_/ \/___/
+ *                                           /\____/
+ *                                           \_/__/
+ *
+ *      Browser digital sound driver: the library's mixer fills a short buffer
+ *      each time the page's audio output asks for one (WebAudio).
+ *
+ *      See readme.txt for copyright information.
+ */
+
+
+#include <emscripten.h>
+
+#include "allegro.h"
+#include "allegro/internal/aintern.h"
+#include "allegro/platform/aintweb.h"
+
+#ifndef ALLEGRO_WEB
+#error Something is wrong with the makefile
+#endif
+
+
+#define WEB_SOUND_FRAMES   512   /* a buffer of stereo frames, as the page asks for them */
+
+
+static int web_digi_detect(int input);
+static int web_digi_init(int input, int voices);
+static void web_digi_exit(int input);
+static int web_digi_buffer_size(void);
+
+
+DIGI_DRIVER digi_web =
+{
+   DIGI_WEB,
+   empty_string,
+   empty_string,
+   "WebAudio",
+   0,
+   0,
+   MIXER_MAX_SFX,
+   MIXER_DEF_SFX,
+   web_digi_detect,
+   web_digi_init,
+   web_digi_exit,
+   NULL,
+   NULL,
+   NULL,
+   NULL,
+   web_digi_buffer_size,
+   _mixer_init_voice,
+   _mixer_release_voice,
+   _mixer_start_voice,
+   _mixer_stop_voice,
+   _mixer_loop_voice,
+   _mixer_get_position,
+   _mixer_set_position,
+   _mixer_get_volume,
+   _mixer_set_volume,
+   _mixer_ramp_volume,
+   _mixer_stop_volume_ramp,
+   _mixer_get_frequency,
+   _mixer_set_frequency,
+   _mixer_sweep_frequency,
+   _mixer_stop_frequency_sweep,
+   _mixer_get_pan,
+   _mixer_set_pan,
+   _mixer_sweep_pan,
+   _mixer_stop_pan_sweep,
+   _mixer_set_echo,
+   _mixer_set_tremolo,
+   _mixer_set_vibrato,
+   0, 0,
+   0,
+   0,
+   0,
+   0,
+   0,
+   0
+};
+
+
+static short *mix_buffer;   /* one buffer of signed 16-bit stereo frames */
+static char desc[256] = EMPTY_STRING;
+
+
+
+/* web_digi_detect:
+ *  Sound is there when the page can make it; no input.
+ */
+static int web_digi_detect(int input)
+{
+   if (input) {
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Input is not supported"));
+      return FALSE;
+   }
+   return TRUE;
+}
+
+
+
+/* web_digi_init:
+ *  Starts the page's audio output at its own rate, the mixer behind it.
+ */
+static int web_digi_init(int input, int voices)
+{
+   char tmp[256];
+   int rate;
+
+   if (input) {
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Input is not supported"));
+      return -1;
+   }
+
+   mix_buffer = _AL_MALLOC_ATOMIC(WEB_SOUND_FRAMES * 2 * sizeof(short));
+   if (!mix_buffer) {
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Not enough memory"));
+      return -1;
+   }
+
+   _sound_bits = 16;
+   _sound_stereo = TRUE;
+   digi_web.voices = voices;
+
+   rate = _web_sound_start(WEB_SOUND_FRAMES, mix_buffer, NULL);
+   if ((rate <= 0) ||
+       (_mixer_init(WEB_SOUND_FRAMES * 2, rate, TRUE, TRUE, &digi_web.voices) != 0)) {
+      _web_sound_stop();
+      _AL_FREE(mix_buffer);
+      mix_buffer = NULL;
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("The page cannot play sound"));
+      return -1;
+   }
+   _sound_freq = rate;
+
+   uszprintf(desc, sizeof(desc), get_config_text("%d bits, %d bps, %s"), _sound_bits,
+             _sound_freq, uconvert_ascii("stereo", tmp));
+   digi_web.desc = desc;
+
+   return 0;
+}
+
+
+
+/* web_digi_exit:
+ *  Stops the page's audio output.
+ */
+static void web_digi_exit(int input)
+{
+   if (input)
+      return;
+
+   _web_sound_stop();
+   _mixer_exit();
+   _AL_FREE(mix_buffer);
+   mix_buffer = NULL;
+}
+
+
+
+/* web_digi_buffer_size:
+ *  Frames in one buffer.
+ */
+static int web_digi_buffer_size(void)
+{
+   return WEB_SOUND_FRAMES;
+}
+
+
+
+/* _web_sound_mix:
+ *  Called by the page when its output wants the next buffer.
+ */
+EMSCRIPTEN_KEEPALIVE void _web_sound_mix(void)
+{
+   if (mix_buffer)
+      _mix_some_samples((uintptr_t)mix_buffer, 0, TRUE);
+}
