@@ -13,7 +13,9 @@ export EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
 if [ "${1:-}" = test ]; then
     native=build-test
     folder=build-web-work/test
-    options=(-DCMAKE_BUILD_TYPE=Release -DTRASA_TESTS=ON)
+    # node 20 runs this emscripten's loader only without its own fetch.
+    options=(-DCMAKE_BUILD_TYPE=Release -DTRASA_TESTS=ON
+             "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch")
 else
     bash scripts/deps.sh web
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null

@@ -722,8 +722,8 @@ std::string stream_of(const std::vector<uint8_t>& file, std::vector<uint8_t>& un
         return "it is not a data file of the Allegro library";
     }
     size_t taken = 0;
-    const size_t size = unpack_lzss(file.data() + start, file.size() - start, nullptr,
-                                    max_data_bytes + 1, taken);
+    const size_t size =
+        unpack_lzss(file.data() + start, file.size() - start, nullptr, max_data_bytes + 1, taken);
     if (size > max_data_bytes) {
         return "it is larger than " + grouped(max_data_bytes >> 20) + " MB";
     }

@@ -116,8 +116,8 @@ void load_game_data() {
     }
     const std::string problem = loaded_data_problem(game_data);
     if (!problem.empty()) {
-        fail_start_up("%s in %s does not suit the game: %s", data_file_name,
-                      working_directory(), problem.c_str());
+        fail_start_up("%s in %s does not suit the game: %s", data_file_name, working_directory(),
+                      problem.c_str());
     }
 }
 

@@ -19,10 +19,10 @@
 
 namespace {
 
-long fail_at = 0;               // the allocation that fails, counted from 1; 0: none fails
-bool fail_after = false;        // every allocation after it fails too
-long allocations = 0;           // asked for since the count began
-constexpr int report_fd = 3;    // where a started child says how many allocations it made
+long fail_at = 0;            // the allocation that fails, counted from 1; 0: none fails
+bool fail_after = false;     // every allocation after it fails too
+long allocations = 0;        // asked for since the count began
+constexpr int report_fd = 3; // where a started child says how many allocations it made
 
 // Whether the allocation asked for now is one that fails; errno then says so, as it does when
 // the C library's allocator fails.
@@ -110,9 +110,9 @@ namespace {
 // How one start-up with allocation `n` failed ended.
 struct outcome {
     bool signalled = false;
-    int status = -1;    // the exit status, when it exited
-    long made = 0;      // allocations a start that went through made
-    std::string said;   // what it wrote on stderr
+    int status = -1;  // the exit status, when it exited
+    long made = 0;    // allocations a start that went through made
+    std::string said; // what it wrote on stderr
 };
 
 // Everything a file descriptor still has to give.

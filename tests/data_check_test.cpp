@@ -696,8 +696,8 @@ TEST(data_check, unpacks_what_the_library_packs_as_the_library_does) {
                                     const std::string& name) {
         bytes out(expected.size() + 1, 0xAA);
         size_t taken = 0;
-        const size_t made = unpack_lzss(packed.data(), packed.size(), out.data(),
-                                        expected.size(), taken);
+        const size_t made =
+            unpack_lzss(packed.data(), packed.size(), out.data(), expected.size(), taken);
         out.resize(made);
         EXPECT_EQ(out, expected) << name;
         EXPECT_EQ(taken, packed.size()) << name << ": every packed byte read";
@@ -776,8 +776,9 @@ TEST(data_check, a_match_into_the_unwritten_window_reads_zeros) {
         ASSERT_EQ(load_data_file(fixture_path, data), "");
         ASSERT_NE(data, nullptr);
         ASSERT_EQ(data[6].size, 18);
-        EXPECT_EQ(bytes(static_cast<uint8_t*>(data[6].dat), static_cast<uint8_t*>(data[6].dat) + 18),
-                  bytes(18, 0));
+        EXPECT_EQ(
+            bytes(static_cast<uint8_t*>(data[6].dat), static_cast<uint8_t*>(data[6].dat) + 18),
+            bytes(18, 0));
         unload_datafile(data);
     }
 }

@@ -112,23 +112,18 @@ bytes nested_body(const std::vector<object>& objects) {
 }
 
 // The object as the dat tool stores it compressed on its own (-c1), packed by the library's own
-// chunk writer (through a file of its own in the working folder, removed again): the packed
-// bytes, their count, and the unpacked size negated.
+// packer, which packs a chunk as it packs a whole file (through a packed file of its own in the
+// working folder, removed again): the packed bytes, their count, and the unpacked size negated.
 object packed_on_its_own(object o) {
     const char* path = "data_check_chunk.tmp";
-    PACKFILE* f = pack_fopen(path, F_WRITE_NOPACK);
-    PACKFILE* chunk = pack_fopen_chunk(f, TRUE);
-    pack_fwrite(o.body.data(), static_cast<long>(o.body.size()), chunk);
-    pack_fclose(pack_fclose_chunk(chunk));
-    const bytes raw = read_raw(path); // the plain magic, then the chunk
+    PACKFILE* f = pack_fopen(path, F_WRITE_PACKED);
+    pack_fwrite(o.body.data(), static_cast<long>(o.body.size()), f);
+    pack_fclose(f);
+    const bytes raw = read_raw(path); // the packed magic, then the packed bytes
     std::remove(path);
-    const auto be32 = [&](size_t at) {
-        return static_cast<int32_t>(static_cast<uint32_t>(raw[at]) << 24 | raw[at + 1] << 16 |
-                                    raw[at + 2] << 8 | raw[at + 3]);
-    };
-    o.stored_size = be32(4);
-    o.unpacked_size = be32(8);
-    o.body.assign(raw.begin() + 12, raw.end());
+    o.stored_size = static_cast<int32_t>(raw.size() - 4);
+    o.unpacked_size = -static_cast<int32_t>(o.body.size());
+    o.body.assign(raw.begin() + 4, raw.end());
     return o;
 }
 

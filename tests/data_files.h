@@ -56,8 +56,8 @@ bytes container(const std::vector<object>& objects, uint32_t count);
 // A nested data file's body: its count, then its objects.
 bytes nested_body(const std::vector<object>& objects);
 // The object as the dat tool stores it compressed on its own (-c1), packed by the library's own
-// chunk writer through a file of its own in the working folder: the packed bytes, their count,
-// and the unpacked size negated.
+// packer (through a packed file of its own in the working folder, which holds the same packed
+// bytes after its magic): the packed bytes, their count, and the unpacked size negated.
 object packed_on_its_own(object o);
 
 uint32_t get32(const bytes& s, size_t at); // big-endian 32 bits of a stream

@@ -152,21 +152,26 @@ TEST(title, a_click_before_the_button_shows_does_nothing) {
     EXPECT_TRUE(stopped) << "the early click did not start the game";
     EXPECT_TRUE(credit_on_screen);
     EXPECT_TRUE(button_on_screen_only);
-    EXPECT_EQ(mouse_x, title_pointer_at.x) << "the pointer is put beside the button";
+    EXPECT_EQ(mouse_x, pointer_can_be_placed() ? title_pointer_at.x : 400)
+        << "the pointer is put beside the button where the game can place it";
 }
 
 TEST(title, the_pointer_is_placed_beside_the_button_only_where_the_player_sees_it_move) {
     // A Wayland desktop names its display to the programs it starts; its X server moves only
-    // its own pointer, not the cursor the player sees. Windows moves the one pointer there is.
-#ifdef _WIN32
-    constexpr spot under_wayland = title_pointer_at;
+    // its own pointer, not the cursor the player sees. Windows moves the one pointer there is,
+    // and a page none.
+    constexpr spot resting = {400, 410};
+#if defined(__EMSCRIPTEN__)
+    constexpr spot placed = resting, under_wayland = resting;
+#elif defined(_WIN32)
+    constexpr spot placed = title_pointer_at, under_wayland = title_pointer_at;
 #else
-    constexpr spot under_wayland = {400, 410};
+    constexpr spot placed = title_pointer_at, under_wayland = resting;
 #endif
     const struct {
         const char* wayland_display;
         spot pointer;
-    } cases[] = {{nullptr, title_pointer_at}, {"", title_pointer_at}, {"wayland-0", under_wayland}};
+    } cases[] = {{nullptr, placed}, {"", placed}, {"wayland-0", under_wayland}};
     for (const auto& c : cases) {
         sim::reset(); // no Wayland display named
         sim::set_environment("WAYLAND_DISPLAY", c.wayland_display);

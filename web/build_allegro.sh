@@ -16,9 +16,10 @@ stamp="$(cd "$here/.." && find allegro web/port web/allegro-*.patch web/build_al
 bash "$here/../allegro/unpack_source.sh" "$folder" "${patches[@]}"
 cp -r "$here"/port/. "$folder/source/"
 cd "$folder/source"
-# The library's own list of its portable C sources: the core and the C renderers.
-sources=$(sed -n '/^set(ALLEGRO_SRC_FILES$/,/)/p; /^set(ALLEGRO_SRC_C_FILES$/,/)/p' \
-    cmake/FileList.cmake | grep -o 'src/[a-z0-9_/]*\.c')
+# The library's own list of its portable C sources: the core and the C renderers; and its file
+# helpers for POSIX systems, which emscripten's file system is.
+sources="$(sed -n '/^set(ALLEGRO_SRC_FILES$/,/)/p; /^set(ALLEGRO_SRC_C_FILES$/,/)/p' \
+    cmake/FileList.cmake | grep -o 'src/[a-z0-9_/]*\.c') src/unix/ufile.c"
 rm -rf "$folder/objects" "$install"
 mkdir -p "$folder/objects" "$install/lib" "$install/include"
 for f in $sources src/web/*.c; do

@@ -45,21 +45,21 @@
     fit(canvas);
     canvas.focus();
     note.hidden = true;
-    var refused = false;
     start_trasa({
       canvas: canvas,
       preRun: [function (module) {
         if (bytes) module.FS.writeFile('/elementy.dat', bytes);
       }],
-      onMessage: function (text) {
-        refused = true;
-        show(text);
-      },
-      onExit: function (status) {
-        if (status === 0 && !refused) ended();
-      },
+      onMessage: show, // a refusal, as a message box shows it; the game then exits
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); }
+    }).then(function (module) {
+      // main returns once the player quits: the library's exit routine runs, as at the end of
+      // a process, and the page says the game has ended.
+      module.ccall('main', 'number', [], [], {async: true}).then(function (status) {
+        module._allegro_exit();
+        if (status === 0) ended();
+      });
     });
   }
 

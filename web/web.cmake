@@ -26,10 +26,13 @@ target_include_directories(trasa_game PUBLIC src)
 target_compile_options(trasa_game PRIVATE ${warnings})
 target_link_libraries(trasa_game PUBLIC allegro_web)
 
-# The page's program: a factory the page calls for each new game, with its canvas.
+# The page's program: a factory the page calls for each new game, with its canvas, and whose
+# main the page runs itself: main sleeps through ASYNCIFY, and only its caller learns when it
+# has returned.
 set(page_options "SHELL:-s MODULARIZE=1" "SHELL:-s EXPORT_NAME=start_trasa"
     "SHELL:-s ENVIRONMENT=web" "SHELL:-s EXIT_RUNTIME=1"
-    "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS']")
+    "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall']" "SHELL:-s INVOKE_RUN=0"
+    "SHELL:-s EXPORTED_FUNCTIONS=['_main','_allegro_exit']")
 add_executable(trasa src/main.cpp)
 target_compile_options(trasa PRIVATE ${warnings})
 target_link_libraries(trasa PRIVATE trasa_game)
@@ -63,3 +66,8 @@ add_custom_command(
     VERBATIM)
 add_custom_target(web_page ALL
     DEPENDS trasa ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/trasa.html)
+
+if(TRASA_TESTS)
+    enable_testing()
+    include(web/web_tests.cmake)
+endif()

@@ -48,11 +48,11 @@ class Display:
 
     origin = (0, 0)
 
-    def __init__(self, depth=24, extra=()):
+    def __init__(self, depth=24, extra=(), size=(1024, 768)):
         self.fbdir = tempfile.mkdtemp(prefix="trasa-fb-")
         read_fd, write_fd = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"1024x768x{depth}",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{size[0]}x{size[1]}x{depth}",
              "-fbdir", self.fbdir, "-nolisten", "tcp", *extra],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)

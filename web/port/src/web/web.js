@@ -27,12 +27,6 @@ mergeInto(LibraryManager.library, {
       start: function() {
          /* A timeout set from a timeout's callback is held back 4 ms by browsers after a
             few in a row: the program is woken from a message instead, which starts afresh. */
-         Web.channel = new MessageChannel();
-         Web.channel.port1.onmessage = function() {
-            var wake = Web.wakeUp;
-            Web.wakeUp = null;
-            if (wake) wake();
-         };
          Web.colours = new Uint32Array(65536);
          for (var p = 0; p < 65536; p++) {
             var r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
@@ -40,8 +34,23 @@ mergeInto(LibraryManager.library, {
                              (r << 3 | r >> 2);
          }
          var canvas = Module['canvas'];
-         if (canvas) Web.listen(canvas);
-         requestAnimationFrame(Web.frame);
+         if (canvas) {
+            Web.listen(canvas);
+            requestAnimationFrame(Web.frame);
+         }
+      },
+
+      /* The channel is made when first needed: an open one keeps node from ending. */
+      resume: function() {
+         if (!Web.channel) {
+            Web.channel = new MessageChannel();
+            Web.channel.port1.onmessage = function() {
+               var wake = Web.wakeUp;
+               Web.wakeUp = null;
+               if (wake) wake();
+            };
+         }
+         Web.channel.port2.postMessage(0);
       },
 
       wake: function() {
@@ -49,7 +58,7 @@ mergeInto(LibraryManager.library, {
             clearTimeout(Web.timer);
             Web.timer = 0;
          }
-         if (Web.wakeUp) Web.channel.port2.postMessage(0);
+         if (Web.wakeUp) Web.resume();
       },
 
       queue: function(kind, a, b, c) {
@@ -152,12 +161,12 @@ mergeInto(LibraryManager.library, {
       return Asyncify.handleSleep(function(wakeUp) {
          Web.wakeUp = wakeUp;
          if (Web.input.length) {
-            Web.channel.port2.postMessage(0);
+            Web.resume();
             return;
          }
          Web.timer = setTimeout(function() {
             Web.timer = 0;
-            Web.channel.port2.postMessage(0);
+            Web.resume();
          }, Math.max(ms, 0));
       });
    },

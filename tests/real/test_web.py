@@ -1,0 +1,323 @@
+"""The page in real browsers, Debian's Chromium and Firefox ESR, each headful on Xvfb with real X
+input, playing through a PulseAudio of the test's own whose sink is recorded: the title, a route
+with a miss and a hit (each heard soon after its press), a completed level, Escape to the
+game-over screen, quit, the ended page and a new game from it; the page in a large window
+(scaled by whole multiples, crisp) and a small one (scaled down), presses on a marker's pixels
+counting and presses beside it not; a missing and a damaged data file refused on the page;
+trasa.html from file://; and every request the page makes staying in its own folder.
+
+TRASA_PAGE names the web build's folder (index.html and what it loads, trasa.html);
+TRASA_BUILD a native build, for the layout and the pictures the screen is read against."""
+import functools
+import http.server
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+import harness
+
+PAGE = os.environ.get("TRASA_PAGE", os.path.join(harness.SOURCE, "build-web"))
+PAGE_FILES = ["index.html", "page.js", "trasa.js", "trasa.wasm", "elementy.dat", "icon.png"]
+W, H = harness.NUMBERS["screen_w"], harness.NUMBERS["screen_h"]  # the game's picture
+
+
+class Server:
+    """The page's folder on a port of 127.0.0.1, every path asked for kept."""
+
+    def __init__(self, folder):
+        self.asked = []
+        outer = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *args):
+                outer.asked.append(self.path)
+
+        handler = functools.partial(Handler, directory=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class PageView:
+    """A screenshot read in the game's own pixels, wherever and however large the page shows
+    the picture: each pixel read at the middle of the screen pixels it covers."""
+
+    def __init__(self, shot, origin, scale):
+        self.shot, self.origin, self.scale = shot, origin, scale
+
+    def rgb(self, x, y):
+        return self.shot.screen_rgb(int(self.origin[0] + (x + 0.5) * self.scale),
+                                    int(self.origin[1] + (y + 0.5) * self.scale))
+
+    def save_png(self, path):
+        """The whole screen, for people to look at."""
+        self.shot.origin = (0, 0)
+        self.shot.save_png(path, self.shot.width, self.shot.height)
+
+
+class PageDisplay(harness.Display):
+    """Xvfb of a given size, where the page fills the screen and the picture is centred on it,
+    scaled as the page scales it: the largest whole multiple that fits, or smaller if it must."""
+
+    def __init__(self, size):
+        self.size = size
+        super().__init__(size=size)
+        fit = min(size[0] / W, size[1] / H)
+        self.scale = int(fit) if fit >= 1 else fit
+        self.origin = (round((size[0] - W * self.scale) / 2), round((size[1] - H * self.scale) / 2))
+
+    def at(self, x, y):
+        """The screen pixel in the middle of the game's pixel (x, y)."""
+        return (int(self.origin[0] + (x + 0.5) * self.scale),
+                int(self.origin[1] + (y + 0.5) * self.scale))
+
+    def move(self, x, y):
+        self.xdotool("mousemove", *self.at(x, y))
+
+    def tap(self, x, y):
+        self.xdotool("mousemove", *self.at(x, y), "click", 1)
+
+    def pixels(self):
+        return PageView(super().pixels(), self.origin, self.scale)
+
+    def screen(self):
+        return super().pixels()
+
+
+class InBrowser(harness.GameTest):
+    """A test of the page in one browser; subclasses name it."""
+
+    browser = None
+    size = (1024, 768)
+
+    def open(self, url, size=None, sound=None):
+        """The browser on a display of its own, the page filling its window."""
+        self.display = PageDisplay(size or self.size)
+        self.addCleanup(self.display.close)
+        profile = self.profile = tempfile.mkdtemp(prefix="trasa-browser-")
+        self.addCleanup(shutil.rmtree, profile, True)
+        env = dict(self.display.env, HOME=profile)
+        if sound:
+            env.update(HOME=sound.home, XDG_RUNTIME_DIR=sound.runtime)
+        w, h = self.display.size
+        if self.browser == "chromium":
+            command = ["chromium", f"--user-data-dir={profile}", "--no-first-run",
+                       "--no-default-browser-check", "--disable-gpu", "--password-store=basic",
+                       "--disable-features=Translate,TranslateUI", "--disable-translate",
+                       "--enable-logging=stderr", "--window-position=0,0",
+                       f"--window-size={w},{h}", "--kiosk", url]
+            if os.geteuid() == 0:
+                command.insert(1, "--no-sandbox")  # Chromium refuses its sandbox to root
+        else:
+            with open(os.path.join(profile, "user.js"), "w") as f:
+                f.write('user_pref("devtools.console.stdout.content", true);\n'
+                        'user_pref("browser.shell.checkDefaultBrowser", false);\n'
+                        'user_pref("datareporting.policy.dataSubmissionEnabled", false);\n')
+            command = ["firefox-esr", "--new-instance", "--profile", profile, "--kiosk",
+                       "--width", str(w), "--height", str(h), url]
+        self.log = tempfile.TemporaryFile()
+        self.addCleanup(self.log.close)
+        self.page = subprocess.Popen(command, env=env, stdout=self.log, stderr=self.log)
+        self.addCleanup(self.close_browser)
+        self.park_pointer()
+
+    def close_browser(self):
+        self.page.terminate()
+        try:
+            self.page.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.page.kill()
+            self.page.wait(timeout=10)
+
+    def said(self):
+        """What the browser printed, the page's console among it."""
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
+
+    def wait_for_title(self):
+        """The title, the pointer kept off it: a browser may put it in the middle as it opens."""
+        def shown(shot):
+            self.park_pointer()
+            return harness.shows_at(shot, "title_panel")
+        self.wait_for(shown, 60, "title panel")
+
+    def ended_note(self, shot):
+        """The page's note over the middle of the picture: its dark box, most of it between
+        the letters."""
+        points = [(W // 2 + dx, H // 2 + dy) for dx in (-60, -30, 0, 30, 60) for dy in (-8, 0, 8)]
+        return sum(harness.close_colour(shot.rgb(x, y), (0, 16, 16), 2) for x, y in points) > 9
+
+    def quit(self, zero_length=False, within=10):
+        """The quit button: the page then says the game has ended."""
+        x, y = harness.zone_centre("quit_zone")
+        self.display.click(x, y)
+        self.park_pointer()
+        self.wait_for(self.ended_note, within, "the ended page")
+
+
+class Playing:
+    """What both browsers must do; mixed into a test case per browser."""
+
+    def setUp(self):
+        self.server = Server(PAGE)
+        self.addCleanup(self.server.close)
+
+    def test_a_game_heard_from_title_to_quit_then_a_new_one(self):
+        sound = harness.SoundServer()
+        self.addCleanup(sound.close)
+        recording = harness.Recording(sound)
+        self.addCleanup(recording.close)
+        self.open(self.server.url, sound=sound)
+        start, finish = self.begin_play()  # the first press, which lets the page play sound
+        # The finish marker while the start marker was expected: a miss, heard.
+        self.display.move(*harness.cell_centre(finish))
+        pressed = time.perf_counter()
+        self.display.click(*harness.cell_centre(finish))
+        miss_heard = recording.onset(pressed)
+        self.park_pointer()
+        self.wait_for(lambda s: harness.shows_at(s, "miss_banner"), what="the miss banner")
+        start, finish = self.route()  # the same length again
+        self.display.move(*harness.cell_centre(start))
+        pressed = time.perf_counter()
+        self.display.click(*harness.cell_centre(start))
+        hit_heard = recording.onset(pressed)
+        self.park_pointer()
+        self.wait_for(lambda s: harness.find_marker(s, "start_marker") is None,
+                      what="the start marker erased by its hit")
+        for heard, what in ((miss_heard, "miss"), (hit_heard, "hit")):
+            self.assertIsNotNone(heard, f"the {what} is heard")
+            self.assertLess(heard, 0.1, f"the {what} is heard within 100 ms of its press")
+        # The route's last marker completes the level: the next route is a cell longer.
+        self.display.click(*harness.cell_centre(finish))
+        self.park_pointer()
+        self.wait_for(lambda s: harness.shows_at(s, "level_banner"), what="the level banner")
+        self.route()
+        self.leave_by_escape()
+        self.quit()
+        # A click on the ended page: a new game at its title.
+        self.display.click(W // 2, H // 2)
+        self.park_pointer()
+        self.wait_for_title()
+        self.assertFalse(self.ended_note(self.display.pixels()))
+        outside = [p for p in self.server.asked
+                   if p.split("?")[0].lstrip("/") not in PAGE_FILES + [""]]
+        self.assertEqual(outside, [], "the page asks for its own files only")
+        kept = [os.path.join(root, name) for root, folders, files in os.walk(self.profile)
+                for name in folders + files if "127.0.0.1" in name]
+        self.assertEqual(kept, [], "nothing stored for the page: no cookie, storage or database")
+
+    def test_a_large_window_shows_it_crisp_and_presses_count_at_their_pixel(self):
+        self.open(self.server.url, size=(1700, 1300))
+        self.assertEqual(self.display.scale, 2)
+        start, finish = self.begin_play()
+        shot = self.display.screen()
+        # Crisp: each pixel of the picture is a square of 2 x 2 equal screen pixels.
+        x, y = harness.cell_centre(start)
+        sx, sy = self.display.origin[0] + 2 * x, self.display.origin[1] + 2 * y
+        for dx in (-6, 0, 6):
+            square = {shot.screen_rgb(sx + dx + i, sy + j) for i in (0, 1) for j in (0, 1)}
+            self.assertEqual(len(square), 1, f"the pixel at ({x + dx // 2}, {y})")
+        # Beside the start marker, on the board, then on one of its pixels: only the second
+        # counts, a hit, and the route is the one dealt (a miss would have dealt another).
+        self.display.click(*self.board_beside(start))
+        self.display.click(*harness.cell_centre(start))
+        self.park_pointer()
+        self.wait_for(lambda s: harness.find_marker(s, "start_marker") is None,
+                      what="the start marker erased by its hit")
+        shot = self.display.pixels()
+        self.assertEqual(harness.find_marker(shot, "finish_marker"), finish)
+        self.assertFalse(harness.shows_at(shot, "miss_banner"))
+
+    def board_beside(self, cell):
+        """A point of the board outside any marker, left of the cell's marker."""
+        x, y = harness.cell_centre(cell)
+        reach = harness.NUMBERS["end_marker_offset"]
+        return x - reach - 3, y - reach - 3
+
+    def test_a_small_window_scales_it_down_and_it_plays(self):
+        self.open(self.server.url, size=(640, 480))
+        self.assertLess(self.display.scale, 1)
+        # Scaled down, the button's frames, a pixel wide each, are blended with their
+        # neighbours: the button is there when its outer frame shows green on the black, and
+        # lit when its inner frame, unlit all but black, shows green too.
+        outer, inner = harness.ZONES["start_outer_frame"], harness.ZONES["start_inner_frame"]
+        y = (inner[1] + inner[3]) // 2
+
+        def green(shot, x):  # of the teal pixels there (not the pointer's white)
+            return sum(g for r, g, _ in (shot.rgb(k, y) for k in range(x - 1, x + 2)) if r < 30)
+        def drawn(shot):  # the picture, black within the button, not the page behind it
+            return sum(shot.rgb(inner[0] + 4, y)) < 30
+
+        def button(shot):
+            self.park_pointer()  # off the title: a browser may put it in the middle as it opens
+            return drawn(shot) and green(shot, outer[0]) > 40
+        self.wait_for(button, 60, "the Start button")
+        self.display.move(*harness.zone_centre("start_hover_zone"))
+        self.wait_for(lambda s: drawn(s) and green(s, inner[0]) > 80, 20,
+                      "Start lit under the pointer")
+        self.display.click(*harness.zone_centre("start_hover_zone"))
+        self.park_pointer()
+        board = [(x, y) for x in range(120, 700, 80) for y in (150, 250, 350, 450)]
+        self.wait_for(lambda s: sum(harness.close_colour(s.rgb(*p), harness.colour(
+            "color_board"), 6) for p in board) > len(board) // 2, 20, "the board")
+
+    def test_a_missing_or_damaged_data_file_is_refused_on_the_page(self):
+        with open(os.path.join(PAGE, "elementy.dat"), "rb") as f:
+            built = f.read()
+        for name, data, words in (("missing", None, "cannot open elementy.dat"),
+                                  ("damaged", built[:len(built) // 2], "is damaged")):
+            with self.subTest(name):
+                folder = tempfile.mkdtemp(prefix="trasa-page-")
+                self.addCleanup(shutil.rmtree, folder, True)
+                for f in PAGE_FILES:
+                    if f != "elementy.dat":
+                        shutil.copy(os.path.join(PAGE, f), folder)
+                if data is not None:
+                    with open(os.path.join(folder, "elementy.dat"), "wb") as f:
+                        f.write(data)
+                server = Server(folder)
+                self.addCleanup(server.close)
+                self.open(server.url)
+                self.wait_for(self.ended_note, 60, "the refusal on the page")
+                self.assertTrue(harness.wait_until(lambda: words in self.said(), 10),
+                                self.said()[-2000:])
+                self.assertFalse(harness.shows_at(self.display.pixels(), "title_panel"))
+                self.close_browser()
+                self.display.close()
+
+    def test_the_one_file_page_plays_from_disk(self):
+        self.open("file://" + os.path.join(PAGE, "trasa.html"))
+        self.begin_play()
+
+
+class InChromium(Playing, InBrowser):
+    browser = "chromium"
+
+
+class InFirefox(Playing, InBrowser):
+    browser = "firefox"
+
+
+class Page(unittest.TestCase):
+    """What the page says of itself."""
+
+    def test_it_is_titled_and_fetches_from_its_folder_only(self):
+        for name in ("index.html", "trasa.html"):
+            with open(os.path.join(PAGE, name), encoding="utf-8") as f:
+                html = f.read()
+            self.assertIn("<title>Trasa</title>", html)
+            self.assertIn('http-equiv="Content-Security-Policy" content="default-src \'none\';',
+                          html, name)
+
+
+if __name__ == "__main__":
+    unittest.main()
