@@ -13,7 +13,7 @@ if [ "${1:-play}" = web ] || [ "${1:-play}" = test ]; then
     packages+=(emscripten python3)
 fi
 if [ "${1:-play}" = test ]; then
-    packages+=(chromium firefox-esr python3-websocket libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-utils openbox weston
+    packages+=(chromium firefox-esr libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-utils openbox weston
                xwayland pulseaudio pulseaudio-utils libasound2-plugins pipewire pipewire-pulse
                wireplumber dbus python3 sox desktop-file-utils appstream man-db mandoc dpkg-dev
                debhelper lintian wine wine64
