@@ -4,12 +4,15 @@ with a miss and a hit (each heard soon after its press), a completed level, Esca
 game-over screen, quit, the ended page and a new game from it; the page in a large window
 (scaled by whole multiples, crisp) and a small one (scaled down), presses on a marker's pixels
 counting and presses beside it not; a missing and a damaged data file refused on the page;
-trasa.html from file://; and every request the page makes staying in its own folder.
+trasa.html from file://; every request the page makes staying in its own folder and nothing
+stored; and in Chromium, a tap through its DevTools' touch input, and the page hidden behind
+another tab, presses made there, and shown again.
 
 TRASA_PAGE names the web build's folder (index.html and what it loads, trasa.html);
 TRASA_BUILD a native build, for the layout and the pictures the screen is read against."""
 import functools
 import http.server
+import json
 import os
 import shutil
 import subprocess
@@ -45,6 +48,66 @@ class Server:
     def close(self):
         self.httpd.shutdown()
         self.httpd.server_close()
+
+
+class DevTools:
+    """Chromium's DevTools protocol over the pipe it is started with (fds 3 and 4), attached to
+    its page: input a real touch screen gives, and the page's tabs."""
+
+    def __init__(self):
+        commands_in, self.commands = os.pipe()
+        self.replies, replies_out = os.pipe()
+        self.child_fds = (commands_in, replies_out)
+        self.next_id = 0
+        self.pending = b""
+        self.session = None
+
+    def in_child(self):
+        """For the browser's process: the pipe's ends as the fds Chromium reads and writes."""
+        ours = [os.dup(fd) for fd in self.child_fds]
+        for number, fd in zip((3, 4), ours):
+            os.dup2(fd, number)
+
+    def started(self):
+        for fd in self.child_fds:
+            os.close(fd)
+        self.out = os.fdopen(self.commands, "wb", buffering=0)
+        self.inp = os.fdopen(self.replies, "rb", buffering=0)
+
+    def send(self, method, session=True, **params):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params}
+        if session and self.session:
+            message["sessionId"] = self.session
+        self.out.write(json.dumps(message).encode() + b"\0")
+        while True:
+            while b"\0" not in self.pending:
+                chunk = self.inp.read(65536)
+                if not chunk:
+                    raise RuntimeError("the browser closed its DevTools pipe")
+                self.pending += chunk
+            text, self.pending = self.pending.split(b"\0", 1)
+            reply = json.loads(text)
+            if reply.get("id") == self.next_id:
+                return reply.get("result", {})
+
+    def attach(self):
+        """To the page the browser opened."""
+        pages = [t for t in self.send("Target.getTargets", False)["targetInfos"]
+                 if t["type"] == "page"]
+        self.page = pages[0]["targetId"]
+        self.session = self.send("Target.attachToTarget", False, targetId=self.page,
+                                 flatten=True)["sessionId"]
+
+    def tap(self, x, y):
+        """A finger down and up at once at (x, y) of the screen, the page filling it."""
+        self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def close(self):
+        for f in (getattr(self, "out", None), getattr(self, "inp", None)):
+            if f:
+                f.close()
 
 
 class PageView:
@@ -99,8 +162,9 @@ class InBrowser(harness.GameTest):
     browser = None
     size = (1024, 768)
 
-    def open(self, url, size=None, sound=None):
-        """The browser on a display of its own, the page filling its window."""
+    def open(self, url, size=None, sound=None, devtools=None):
+        """The browser on a display of its own, the page filling its window; Chromium with its
+        DevTools pipe, if given."""
         self.display = PageDisplay(size or self.size)
         self.addCleanup(self.display.close)
         profile = self.profile = tempfile.mkdtemp(prefix="trasa-browser-")
@@ -126,8 +190,16 @@ class InBrowser(harness.GameTest):
                        "--width", str(w), "--height", str(h), url]
         self.log = tempfile.TemporaryFile()
         self.addCleanup(self.log.close)
-        self.page = subprocess.Popen(command, env=env, stdout=self.log, stderr=self.log)
+        if devtools:
+            command.insert(1, "--remote-debugging-pipe")
+        self.page = subprocess.Popen(command, env=env, stdout=self.log, stderr=self.log,
+                                     close_fds=not devtools,
+                                     preexec_fn=devtools.in_child if devtools else None)
         self.addCleanup(self.close_browser)
+        if devtools:
+            devtools.started()
+            self.addCleanup(devtools.close)
+            devtools.attach()
         self.park_pointer()
 
     def close_browser(self):
@@ -301,6 +373,42 @@ class Playing:
 
 class InChromium(Playing, InBrowser):
     browser = "chromium"
+
+    def test_a_tap_presses_where_the_finger_is_however_short(self):
+        devtools = DevTools()
+        self.open(self.server.url, devtools=devtools)
+        self.wait_for_title()
+        x1, y1, x2, y2 = harness.ZONES["start_outer_frame"]
+        self.wait_for(lambda s: harness.close_colour(s.rgb(x1, (y1 + y2) // 2),
+                                                     harness.colour("color_backdrop")),
+                      what="the Start button")
+        devtools.tap(*self.display.at(*harness.zone_centre("start_hover_zone")))
+        start, finish = self.route()
+        devtools.tap(*self.display.at(*harness.cell_centre(start)))
+        self.wait_for(lambda s: harness.find_marker(s, "start_marker") is None,
+                      what="the start marker erased by the tap's hit")
+        self.assertEqual(harness.find_marker(self.display.pixels(), "finish_marker"), finish)
+
+    def test_hidden_in_a_background_tab_it_carries_on_and_counts_nothing_from_elsewhere(self):
+        devtools = DevTools()
+        self.open(self.server.url, devtools=devtools)
+        start, finish = self.begin_play()
+        # Another tab in front, the page hidden; presses there, on where the markers are.
+        other = devtools.send("Target.createTarget", False, url="about:blank")["targetId"]
+        self.wait_for(lambda s: harness.find_marker(s, "finish_marker") is None,
+                      what="the other tab in front")
+        for cell in (finish, start):
+            self.display.click(*harness.cell_centre(cell))
+        devtools.send("Target.activateTarget", False, targetId=devtools.page)
+        devtools.send("Target.closeTarget", False, targetId=other)
+        self.park_pointer()
+        route = self.route()
+        self.assertEqual(route, (start, finish), "the same route, no press from the other tab")
+        self.assertFalse(harness.shows_at(self.display.pixels(), "miss_banner"))
+        self.display.click(*harness.cell_centre(start))
+        self.park_pointer()
+        self.wait_for(lambda s: harness.find_marker(s, "start_marker") is None,
+                      what="the start marker erased by its hit, back in front")
 
 
 class InFirefox(Playing, InBrowser):
