@@ -160,13 +160,13 @@ TEST(title, the_pointer_is_placed_beside_the_button_only_where_the_player_sees_i
     // A Wayland desktop names its display to the programs it starts; its X server moves only
     // its own pointer, not the cursor the player sees. Windows moves the one pointer there is,
     // and a page none.
-    constexpr spot resting = {400, 410};
+    // {400, 410}: where the player's cursor rests, as the scenario below puts it.
 #if defined(__EMSCRIPTEN__)
-    constexpr spot placed = resting, under_wayland = resting;
+    constexpr spot placed = {400, 410}, under_wayland = placed;
 #elif defined(_WIN32)
-    constexpr spot placed = title_pointer_at, under_wayland = title_pointer_at;
+    constexpr spot placed = title_pointer_at, under_wayland = placed;
 #else
-    constexpr spot placed = title_pointer_at, under_wayland = resting;
+    constexpr spot placed = title_pointer_at, under_wayland = {400, 410};
 #endif
     const struct {
         const char* wayland_display;
