@@ -268,6 +268,8 @@ class Playing:
         for heard, what in ((miss_heard, "miss"), (hit_heard, "hit")):
             self.assertIsNotNone(heard, f"the {what} is heard")
             self.assertLess(heard, 0.1, f"the {what} is heard within 100 ms of its press")
+        print(f"{self.browser}: press to ear {miss_heard * 1000:.0f} ms (miss), "
+              f"{hit_heard * 1000:.0f} ms (hit)")
         # The route's last marker completes the level: the next route is a cell longer.
         self.display.click(*harness.cell_centre(finish))
         self.park_pointer()
