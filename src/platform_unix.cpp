@@ -232,14 +232,7 @@ void start_sound() {
     held_alsa_bytes = 0;
     held_alsa_messages[0] = '\0';
     const bool holding = set_alsa_error_handler(hold_alsa_message);
-    const bool found = install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "") == 0 &&
-                       digi_driver != nullptr && digi_driver->id != DIGI_NONE;
-    if (!found) {
-        // The null driver keeps every play_sample harmless.
-        remove_sound();
-        install_sound(DIGI_NONE, MIDI_NONE, "");
-    }
-    set_volume(mixer_volume, mixer_volume);
+    const bool found = install_sound_or_silence(MIDI_AUTODETECT);
     if (holding) {
         set_alsa_error_handler(nullptr);
     }

@@ -18,13 +18,7 @@ bool pointer_can_be_placed() {
 // The page's audio output, through the library's mixer; without one the game plays silent, and
 // says so once.
 void start_sound() {
-    const bool found = install_sound(DIGI_AUTODETECT, MIDI_NONE, "") == 0 &&
-                       digi_driver != nullptr && digi_driver->id != DIGI_NONE;
-    if (!found) {
-        // The null driver keeps every play_sample harmless.
-        remove_sound();
-        install_sound(DIGI_NONE, MIDI_NONE, "");
+    if (!install_sound_or_silence(MIDI_NONE)) {
         std::fputs("trasa: no sound device: playing silent\n", stderr);
     }
-    set_volume(mixer_volume, mixer_volume);
 }

@@ -55,13 +55,7 @@ bool pointer_can_be_placed() {
 // The sound output as the library sets it up (DirectSound); without a sound device the game
 // plays silent, and says so once.
 void start_sound() {
-    const bool found = install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "") == 0 &&
-                       digi_driver != nullptr && digi_driver->id != DIGI_NONE;
-    if (!found) {
-        // The null driver keeps every play_sample harmless.
-        remove_sound();
-        install_sound(DIGI_NONE, MIDI_NONE, "");
+    if (!install_sound_or_silence(MIDI_AUTODETECT)) {
         std::fputs("trasa: no sound device: playing silent\n", stderr);
     }
-    set_volume(mixer_volume, mixer_volume);
 }

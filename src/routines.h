@@ -32,11 +32,12 @@ void prepare_level(); // status bar and a new random route of route_length cells
 void draw_route();    // lines, the snapshot, then the markers, all in buffer
 
 // screen_output.cpp
-void present(int top, int rows); // copy rows of buffer to the same place on the screen
-void play_sound(int object);     // start one of the data file's samples
-void show_pointer();             // the pointer visible for the rest of the run
-void begin_screen_draw();        // around every draw straight onto the window
-void end_screen_draw();          //
+void present(int top, int rows);         // copy rows of buffer to the same place on the screen
+void play_sound(int object);             // start one of the data file's samples
+bool install_sound_or_silence(int midi); // the sound device, or the null one (false)
+void show_pointer();                     // the pointer visible for the rest of the run
+void begin_screen_draw();                // around every draw straight onto the window
+void end_screen_draw();                  //
 void masked_to_screen(const region& picture, int x, int y); // a short effect on the window
 void clear_playfield(); // the playfield of buffer back to the bare board
 

@@ -9,6 +9,19 @@ void present(int top, int rows) {
     end_screen_draw();
 }
 
+// The sound output the library finds, at full volume; without one, the null driver, which
+// keeps every play_sample harmless. False when there was none.
+bool install_sound_or_silence(int midi) {
+    const bool found = install_sound(DIGI_AUTODETECT, midi, "") == 0 && digi_driver != nullptr &&
+                       digi_driver->id != DIGI_NONE;
+    if (!found) {
+        remove_sound();
+        install_sound(DIGI_NONE, MIDI_NONE, "");
+    }
+    set_volume(mixer_volume, mixer_volume);
+    return found;
+}
+
 // Start one of the four samples of the data file; none is ever stopped.
 void play_sound(int object) {
     play_sample(static_cast<SAMPLE*>(game_data[object].dat), sound_volume, sound_pan,
