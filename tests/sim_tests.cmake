@@ -1,5 +1,14 @@
 # The simulation tests: the game's own routines on a virtual clock, for the native build and
-# for the Windows program (run under Wine) alike.
+# for the Windows program (run under Wine) and the page (run under node) alike.
+# A cross build has the data file a native build made, and the hand-made files the tests write
+# built here, with the rest of its tests.
+if(NOT TARGET data_files)
+    add_custom_target(game_data DEPENDS ${CMAKE_BINARY_DIR}/elementy.dat)
+    add_library(data_files STATIC ${PROJECT_SOURCE_DIR}/tests/data_files.cpp)
+    target_compile_options(data_files PRIVATE ${warnings})
+    target_link_libraries(data_files PUBLIC trasa_game)
+endif()
+
 # Library calls that the simulation harness takes over from the game's code.
 set(wrapped _install_allegro_version_check install_mouse install_keyboard install_timer
     install_sound set_volume set_gfx_mode set_close_button_callback show_mouse

@@ -3,16 +3,11 @@
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-add_custom_target(game_data DEPENDS ${CMAKE_BINARY_DIR}/elementy.dat)
-add_library(data_files STATIC tests/data_files.cpp)
-target_compile_options(data_files PRIVATE ${warnings})
-target_link_libraries(data_files PUBLIC trasa_game)
 # The simulation reads and writes the test folder's files as they are, under node.
 add_link_options("SHELL:-s ENVIRONMENT=node" "SHELL:-s NODERAWFS=1" "SHELL:-s EXIT_RUNTIME=1")
 include(tests/sim_tests.cmake)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(native_tests ${TRASA_NATIVE_BUILD}/tests)
 add_test(NAME real_web
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/real/test_web.py -v
          WORKING_DIRECTORY ${TRASA_NATIVE_BUILD})

@@ -7,10 +7,6 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 set(wine_prefix ${CMAKE_BINARY_DIR}/wine)
 set(wine_env WINEPREFIX=${wine_prefix} WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=")
 
-add_custom_target(game_data DEPENDS ${CMAKE_BINARY_DIR}/elementy.dat)
-add_library(data_files STATIC tests/data_files.cpp)
-target_compile_options(data_files PRIVATE ${warnings})
-target_link_libraries(data_files PUBLIC trasa_game)
 # The simulation runs without a window: console programs with a plain main, whose output Wine
 # passes on.
 include(tests/sim_tests.cmake)
