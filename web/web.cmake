@@ -10,13 +10,15 @@ if(NOT EXISTS "${TRASA_WEB_ALLEGRO}/lib/liballeg.a" OR
 endif()
 
 # The library, its page side among it; the game's one thread sleeps in rest() through ASYNCIFY,
-# whose stack must hold the calls from main down to rest.
+# whose stack must hold the calls from main down to rest. Only the calls on the way down to rest
+# are instrumented: none of them goes through a table of functions.
 add_library(allegro_web INTERFACE)
 target_include_directories(allegro_web SYSTEM INTERFACE ${TRASA_WEB_ALLEGRO}/include)
 target_link_libraries(allegro_web INTERFACE ${TRASA_WEB_ALLEGRO}/lib/liballeg.a)
 target_link_options(allegro_web INTERFACE --js-library ${TRASA_WEB_ALLEGRO}/lib/web.js
     "SHELL:-s ASYNCIFY=1" "SHELL:-s ASYNCIFY_IMPORTS=['_web_sleep']"
-    "SHELL:-s ASYNCIFY_STACK_SIZE=65536" "SHELL:-s ALLOW_MEMORY_GROWTH=1")
+    "SHELL:-s ASYNCIFY_IGNORE_INDIRECT=1" "SHELL:-s ASYNCIFY_STACK_SIZE=65536"
+    "SHELL:-s ALLOW_MEMORY_GROWTH=1")
 # The walk of the data file takes the standard library's failures to allocate.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)

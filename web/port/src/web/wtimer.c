@@ -30,7 +30,6 @@
 
 static int web_timer_init(void);
 static void web_timer_exit(void);
-static void web_rest(unsigned int ms, void (*callback)(void));
 
 
 TIMER_DRIVER timer_web =
@@ -44,7 +43,7 @@ TIMER_DRIVER timer_web =
    NULL, NULL,   /* install_int, remove_int */
    NULL, NULL,   /* install_param_int, remove_param_int */
    NULL, NULL,   /* can_simulate_retrace, simulate_retrace */
-   web_rest
+   _web_rest
 };
 
 
@@ -92,12 +91,12 @@ static void web_timer_exit(void)
 
 
 
-/* web_rest:
+/* _web_rest:
  *  Sleeps for at least ms milliseconds, handing the page's input to the
  *  drivers and ticking the timers each time it wakes; rest(0) still lets the
- *  page run once.
+ *  page run once. The library's rest_callback calls it by name.
  */
-static void web_rest(unsigned int ms, void (*callback)(void))
+void _web_rest(unsigned int ms, void (*callback)(void))
 {
    double start = _web_now();
    double passed = 0;

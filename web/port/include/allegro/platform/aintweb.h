@@ -33,6 +33,7 @@ void _web_sound_stop(void);
 
 /* What one driver hands to another. */
 void _web_poll_input(void);                           /* wsystem.c: the queue, delivered */
+void _web_rest(unsigned int ms, void (*callback)(void)); /* wtimer.c: rest() itself */
 void _web_mouse_event(int x, int y, int buttons);     /* wmouse.c */
 void _web_key_event(int scancode, int ascii, int down); /* wkeybd.c */
 void _web_forget_input(void);                         /* both: nothing is held any more */
