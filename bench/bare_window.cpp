@@ -8,7 +8,7 @@
 //
 // The frame is the board's colour rather than black: a new window is black before anything is
 // drawn, and the benchmark must see the frame itself arrive, as it sees the game's title.
-// usage: bare_window [SECONDS]
+// usage: bare_window [SECONDS]   (300 by default, as on a page, which gives no arguments)
 #include "globals.h"
 
 #include <cmath>
@@ -46,7 +46,7 @@ void show_press(int x, int y, int color) {
 
 // Start as the game does, present the frame, then wait and answer presses.
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 300;
     if (allegro_init() != 0) {
         return 1;
     }

@@ -3,16 +3,22 @@ that starts the same way, opens the same window, installs sound and polls the mo
 measured in the same run: start-up, waiting CPU, peak memory and the time from a press to the
 screen; then the game's own work per event, and what reading the largest data file at each bound
 of the walk costs. Prints two tables; run by hand. With --windows, the Windows program's start-up
-under Wine instead, beside the same bare program built for Windows.
+under Wine instead, beside the same bare program built for Windows. With --web, the page in
+Chromium and Firefox (or the one named), beside the same bare program built with the browser port
+on the game's own page, and a plain hand-written page (bench/plain_page.html): page opened to the
+title, press to screen and to ear, the browser's CPU and what the page transfers.
 
-usage: python3 bench/run.py [--windows]   (installs what it needs, builds build-bench and, with
-       --windows, build-windows/game, then measures)
+usage: python3 bench/run.py [--windows | --web [chromium | firefox]]   (installs what it needs,
+       builds build-bench and, with --windows, build-windows/game, with --web, build-web, then
+       measures)
 """
 import ctypes
+import gzip
 import json
 import math
 import mmap
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -23,6 +29,7 @@ BUILD = os.path.join(ROOT, "build-bench")
 STARTS = 21         # start-up: the median of this many runs of each program, taken in turn
 WAITS = 3           # waiting CPU: the median of this many runs of 10 s
 PRESSES = 30        # press to screen and to ear: this many presses of each program
+STARTS_WEB = 5      # page opened to title: the median of this many of each page, taken in turn
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -49,7 +56,7 @@ class Frame:
     """One pixel of the X server's framebuffer, read in place."""
 
     def __init__(self, display, x, y):
-        shot = display.pixels()
+        shot = harness.Display.pixels(display)
         self.file = open(os.path.join(display.fbdir, "Xvfb_screen0"), "rb")
         self.map = mmap.mmap(self.file.fileno(), 0, access=mmap.ACCESS_READ)
         self.at = len(self.map) - len(shot.raw) + y * shot.stride + x * 4
@@ -479,7 +486,256 @@ def windows_starts():
           f"trasa-setup.exe {os.path.getsize(os.path.join(folder, 'trasa-setup.exe')) / 1e6:.2f} MB")
 
 
+def process_tree_cpu(pid):
+    """CPU seconds so far of the process and each of its descendants, by pid."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                continue
+    tree, grown = {pid}, True
+    while grown:
+        more = {p for p, parent in parents.items() if parent in tree} - tree
+        tree |= more
+        grown = bool(more)
+    seconds = {}
+    for p in tree:
+        try:
+            seconds[p] = cpu_seconds(p)
+        except OSError:
+            continue
+    return seconds
+
+
+def tree_cpu_over(pid, seconds):
+    """CPU the browser's processes use over the next `seconds`, those that start meanwhile
+    counted whole."""
+    before = process_tree_cpu(pid)
+    time.sleep(seconds)
+    after = process_tree_cpu(pid)
+    return sum(t - before.get(p, 0) for p, t in after.items())
+
+
+def web_pages():
+    """The game's page (build-web), and the two floors put beside it: the bare program in the
+    game's place on the game's own page, and the plain page."""
+    subprocess.run(["bash", os.path.join(ROOT, "scripts", "web.sh")], check=True)
+    env = dict(os.environ, EMSDK_PYTHON="/usr/bin/python3", NODE_PATH="/usr/share/nodejs")
+    subprocess.run(["cmake", "--build", os.path.join(ROOT, "build-web-work", "page"),
+                    "--target", "bare_window"], check=True, env=env, stdout=subprocess.DEVNULL)
+    game = os.path.join(ROOT, "build-web")
+    floors = os.path.join(ROOT, "build-web-work", "bench")
+    shutil.rmtree(floors, ignore_errors=True)
+    bare, plain = os.path.join(floors, "bare"), os.path.join(floors, "plain")
+    os.makedirs(bare)
+    os.makedirs(plain)
+    for name in ("index.html", "page.js", "elementy.dat", "icon.png"):
+        shutil.copy(os.path.join(game, name), bare)
+    for name in ("trasa.js", "trasa.wasm"):
+        shutil.copy(os.path.join(ROOT, "build-web-work", "page", "bare", name), bare)
+    shutil.copy(os.path.join(ROOT, "bench", "plain_page.html"), os.path.join(plain, "index.html"))
+    return {"game": game, "bare": bare, "plain": plain}
+
+
+def web_figures(kinds):
+    """The page in each browser named beside its floors, measured in the same run."""
+    folders = web_pages()
+    import test_web  # noqa: E402 (after the build, which it reads)
+
+    class Browser(Player, test_web.InBrowser):
+        """One browser on the benchmark's display, started for each measure."""
+
+        def __init__(self, kind, display):
+            super().__init__()
+            self.browser, self.display = kind, display
+
+    servers = {name: test_web.Server(folder) for name, folder in folders.items()}
+    display = test_web.PageDisplay((1024, 768))
+    sound = harness.SoundServer()
+    try:
+        for kind in kinds:
+            print_web_rows(kind, web_rows(lambda: Browser(kind, display), display, sound,
+                                          servers, folders))
+    finally:
+        sound.close()
+        display.close()
+        for server in servers.values():
+            server.close()
+
+
+def wait_for_pixel(frame, seen, within=60):
+    began = time.perf_counter()
+    while not seen(frame.rgb()):
+        if time.perf_counter() - began > within:
+            raise SystemExit(f"the page showed nothing awaited within {within} s")
+        time.sleep(0.0005)
+
+
+def web_rows(new_browser, display, sound, servers, folders):
+    """Each figure for the game, the bare program and the plain page in one browser."""
+    board = lambda c: harness.close_colour(c, BOARD, 4)  # noqa: E731
+    x, y = harness.PLACES["title_panel_at"]
+    starts = {name: [] for name in servers}
+    for _ in range(STARTS_WEB):
+        for name, server in servers.items():
+            browser = new_browser()
+            frame = Frame(display, *display.at(x + 10, y + 70))
+            began = time.perf_counter()
+            browser.launch(server.url)
+            wait_for_pixel(frame, board)
+            starts[name].append(time.perf_counter() - began)
+            frame.close()
+            browser.doCleanups()
+
+    title_cpu, level_cpu = {n: [] for n in servers}, {n: [] for n in servers}
+    for _ in range(WAITS):
+        for name, server in servers.items():
+            browser = new_browser()
+            browser.launch(server.url)
+            if name == "game":
+                browser.wait_for_title()
+                time.sleep(1.0)
+                title_cpu[name].append(tree_cpu_over(browser.page.pid, 10))
+                browser.begin_play()
+                time.sleep(0.5)
+                level_cpu[name].append(tree_cpu_over(browser.page.pid, 10))
+            else:
+                # Waiting, then with sound running, as the game's is once it has been pressed.
+                frame = Frame(display, *display.at(x + 10, y + 70))
+                wait_for_pixel(frame, board)
+                time.sleep(1.0)
+                title_cpu[name].append(tree_cpu_over(browser.page.pid, 10))
+                browser.display.click(400, 300)
+                wait_for_pixel(frame, board)
+                frame.close()
+                time.sleep(0.5)
+                level_cpu[name].append(tree_cpu_over(browser.page.pid, 10))
+            browser.doCleanups()
+    asked = {name: set(p.split("?")[0].lstrip("/") or "index.html" for p in server.asked)
+             for name, server in servers.items()}
+
+    presses = {}
+    for name, server in servers.items():
+        browser = new_browser()
+        browser.launch(server.url, sound=sound)
+        if name == "game":
+            presses[name] = page_game_presses(browser, display, sound)
+        else:
+            presses[name] = page_floor_presses(display, sound)
+        browser.doCleanups()
+
+    rows = []
+    game_s, bare_s = statistics.median(starts["game"]), statistics.median(starts["bare"])
+    rows.append(("page opened to title drawn", ms(game_s), ms(bare_s),
+                 ms(statistics.median(starts["plain"])), game_s / bare_s,
+                 f"1.2x bare: {ms(1.2 * bare_s)}"))
+    for what, share in (("median", 0.5), ("95th percentile", 0.95)):
+        g, p = (percentile(presses[n].screen, share) for n in ("game", "plain"))
+        rows.append((f"press to screen, {what}", ms(g, 1),
+                     ms(percentile(presses["bare"].screen, share), 1), ms(p, 1), g / p,
+                     f"1.2x plain + 4 ms: {ms(1.2 * p + 0.004, 1)}"))
+    for what, share in (("median", 0.5), ("95th percentile", 0.95)):
+        g, p = (percentile(presses[n].heard(), share) for n in ("game", "plain"))
+        rows.append((f"press to ear, {what}", ms(g, 1),
+                     ms(percentile(presses["bare"].heard(), share), 1), ms(p, 1), g / p,
+                     f"1.25x plain: {ms(1.25 * p, 1)}"))
+    rows.append(("presses unheard", *(f"{presses[n].unheard()}/{len(presses[n].ear)}"
+                                      for n in ("game", "bare", "plain")), None, "0"))
+    rows.append(("sounds not whole", *(f"{presses[n].broken}" for n in ("game", "bare", "plain")),
+                 None, "0"))
+    for what, figures in (("on the title (floors: waiting)", title_cpu),
+                          ("in a level (floors: pressed)", level_cpu)):
+        g, b, p = (statistics.median(figures[n]) for n in ("game", "bare", "plain"))
+        rows.append((f"CPU over 10 s, {what}", f"{g:.2f} s", f"{b:.2f} s", f"{p:.2f} s", g / b,
+                     f"1.2x bare: {1.2 * b:.2f} s"))
+    sizes = {n: transfer(folders[n], asked[n]) for n in servers}
+    rows.append(("transfer, raw", *(f"{sizes[n][0] / 1024:.0f} KB"
+                                    for n in ("game", "bare", "plain")), None, ""))
+    rows.append(("transfer, gzip -6", *(f"{sizes[n][1] / 1024:.0f} KB"
+                                        for n in ("game", "bare", "plain")), None, "400 KB"))
+    return rows
+
+
+def transfer(folder, names):
+    """Bytes of the files the page asked for: as they are, and gzipped as a server sends them."""
+    raw = packed = 0
+    for name in names:
+        path = os.path.join(folder, name)
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                data = f.read()
+            raw += len(data)
+            packed += len(gzip.compress(data, 6))
+    return raw, packed
+
+
+def ms(seconds, places=0):
+    return f"{seconds * 1000:.{places}f} ms"
+
+
+def page_game_presses(browser, display, sound):
+    """Presses on the start marker of route after route, as game_press_times makes them, on the
+    page."""
+    browser.start_playing()  # the first press, which lets the page play sound
+    xtest = XTest(display)
+    recording = harness.Recording(sound)
+    presses = Presses(*harness.wav_samples(os.path.join(harness.PARTS, "hit.wav")))
+    while len(presses.screen) < PRESSES:
+        x, y = harness.cell_centre(browser.next_route())
+        frame = Frame(display, *display.at(x - 8, y - 8))
+        shown = frame.rgb()
+        xtest.move(*display.at(x + 5, y + 5))
+        began, took = time_press(xtest, frame, lambda c: c != shown)
+        frame.close()
+        presses.add(recording, began, took)
+        finish = harness.find_marker(display.pixels(), "finish_marker")
+        if finish:
+            xtest.move(*display.at(*harness.cell_centre(finish)))
+            xtest.button(True)
+            xtest.button(False)
+    recording.close()
+    xtest.close()
+    return presses
+
+
+def page_floor_presses(display, sound):
+    """Presses in the middle of a floor's page, as floor_press_times makes them, after one that
+    lets the page play sound."""
+    x, y = display.at(400, 300)
+    frame = Frame(display, x - 8, y - 8)
+    board = lambda c: harness.close_colour(c, BOARD, 4)  # noqa: E731
+    wait_for_pixel(frame, board)
+    xtest = XTest(display)
+    xtest.settle(x, y)
+    time_press(xtest, frame, lambda c: not board(c))
+    wait_for_pixel(frame, board)
+    time.sleep(0.5)
+    recording = harness.Recording(sound)
+    presses = Presses(*floor_click())
+    for _ in range(PRESSES):
+        began, took = time_press(xtest, frame, lambda c: not board(c))
+        presses.add(recording, began, took)
+        wait_for_pixel(frame, board)
+    recording.close()
+    xtest.close()
+    frame.close()
+    return presses
+
+
+def print_web_rows(kind, rows):
+    print(f"{'figure, in ' + kind:40} {'game':>9} {'bare':>9} {'plain':>9} {'ratio':>6}  goal")
+    for name, game_v, bare_v, plain_v, ratio, goal in rows:
+        ratio_s = f"{ratio:.2f}" if ratio is not None else ""
+        print(f"{name:40} {game_v:>9} {bare_v:>9} {plain_v:>9} {ratio_s:>6}  {goal}")
+    print()
+
+
 if "--windows" in sys.argv:
     windows_starts()
+elif "--web" in sys.argv:
+    web_figures([k for k in ("chromium", "firefox") if k in sys.argv] or ["chromium", "firefox"])
 else:
     main()

@@ -45,6 +45,15 @@ target_compile_options(trasa_single PRIVATE ${warnings})
 target_link_libraries(trasa_single PRIVATE trasa_game)
 target_link_options(trasa_single PRIVATE ${page_options} "SHELL:-s SINGLE_FILE=1")
 
+# The benchmark's floor, a bare program of the same library, made to be put in the game's place
+# on the same page (bare/trasa.js and bare/trasa.wasm); bench/run.py builds it.
+add_executable(bare_window EXCLUDE_FROM_ALL bench/bare_window.cpp)
+target_include_directories(bare_window PRIVATE src)
+target_link_libraries(bare_window PRIVATE allegro_web)
+target_link_options(bare_window PRIVATE ${page_options})
+set_target_properties(bare_window PROPERTIES OUTPUT_NAME trasa
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bare)
+
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(page_files ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js)
 set(web_icon ${TRASA_NATIVE_BUILD}/data_parts/icon.png)

@@ -1,11 +1,18 @@
 # The page's tests: the simulation tests built with emscripten and run under node (the tool
-# chain's emulator), and the real page in real browsers on Xvfb (tests/real/test_web.py).
+# chain's emulator), the port's rest under node, and the real page in real browsers on Xvfb
+# (tests/real/test_web.py).
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 # The simulation reads and writes the test folder's files as they are, under node.
 add_link_options("SHELL:-s ENVIRONMENT=node" "SHELL:-s NODERAWFS=1" "SHELL:-s EXIT_RUNTIME=1")
 include(tests/sim_tests.cmake)
+
+# The port's rest and the page side's sleep, under node on the real clock, with no game.
+add_executable(page_wake ${CMAKE_SOURCE_DIR}/tests/page_wake_test.cpp)
+target_compile_options(page_wake PRIVATE ${warnings})
+target_link_libraries(page_wake PRIVATE allegro_web)
+add_test(NAME page_wake COMMAND page_wake)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME real_web

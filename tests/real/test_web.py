@@ -167,6 +167,11 @@ class InBrowser(harness.GameTest):
         DevTools pipe, if given."""
         self.display = PageDisplay(size or self.size)
         self.addCleanup(self.display.close)
+        self.launch(url, sound, devtools)
+        self.park_pointer()
+
+    def launch(self, url, sound=None, devtools=None):
+        """The browser on this test's display, with a new profile, opening the page."""
         profile = self.profile = tempfile.mkdtemp(prefix="trasa-browser-")
         self.addCleanup(shutil.rmtree, profile, True)
         env = dict(self.display.env, HOME=profile)
@@ -200,7 +205,6 @@ class InBrowser(harness.GameTest):
             devtools.started()
             self.addCleanup(devtools.close)
             devtools.attach()
-        self.park_pointer()
 
     def close_browser(self):
         self.page.terminate()

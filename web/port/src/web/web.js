@@ -16,9 +16,12 @@ mergeInto(LibraryManager.library, {
       input: [],            /* queued events, four numbers each */
       wakeUp: null,         /* resumes the sleeping program */
       timer: 0,
+      sleeps: 0,            /* the program's sleeps so far: a wake-up is for the one it was sent in */
       channel: null,        /* wakes the program outside the timer's nesting */
       screen: null,         /* {pixels, w, h, pitch, dirty} in the program's memory */
       image: null,
+      pixels: null,         /* the image's RGBA pixels */
+      shown: null,          /* the 5-6-5 pixel each shows */
       context: null,
       colours: null,        /* 5-6-5 pixel to RGBA */
       audio: null,
@@ -40,27 +43,33 @@ mergeInto(LibraryManager.library, {
          }
       },
 
-      /* The channel is made when first needed: an open one keeps node from ending. */
+      /* The channel is made when first needed: an open one keeps node from ending. A message
+         still on its way when the program has woken and slept again is not for that sleep: it
+         would wake it early, and that sleep's own timer, left set, the next one. */
       resume: function() {
          if (!Web.channel) {
             Web.channel = new MessageChannel();
-            Web.channel.port1.onmessage = function() {
-               var wake = Web.wakeUp;
-               Web.wakeUp = null;
-               if (wake) wake();
+            Web.channel.port1.onmessage = function(e) {
+               if (e.data === Web.sleeps) Web.wake();
             };
          }
-         Web.channel.port2.postMessage(0);
+         Web.channel.port2.postMessage(Web.sleeps);
       },
 
+      /* Resumes the sleeping program at once, its timer no longer needed. */
       wake: function() {
+         var wake = Web.wakeUp;
+         if (!wake) return;
+         Web.wakeUp = null;
          if (Web.timer) {
             clearTimeout(Web.timer);
             Web.timer = 0;
          }
-         if (Web.wakeUp) Web.resume();
+         wake();
       },
 
+      /* The program takes the input within the event itself, so that what it draws for it is
+         on the next frame, as a page's own handler would draw it. */
       queue: function(kind, a, b, c) {
          Web.input.push(kind, a, b, c);
          Web.wake();
@@ -99,12 +108,12 @@ mergeInto(LibraryManager.library, {
             var buttons = e.type === 'pointerup' || e.type === 'pointercancel' ? 0 : e.buttons & 7;
             if (e.pointerType !== 'mouse' && e.type === 'pointerdown') buttons = 1;
             Web.buttons = buttons;
-            Web.queue(1, at[0], at[1], buttons);
             if (e.type === 'pointerdown') {
                if (canvas.setPointerCapture) canvas.setPointerCapture(e.pointerId);
                if (Web.audio && Web.audio.state !== 'running') Web.audio.resume();
             }
             e.preventDefault();
+            Web.queue(1, at[0], at[1], buttons);
          };
          ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'].forEach(function(type) {
             canvas.addEventListener(type, pointer);
@@ -117,9 +126,9 @@ mergeInto(LibraryManager.library, {
                e.preventDefault();
                return;
             }
-            Web.queue(2, k[0], k[1], e.type === 'keydown' ? 1 : 0);
             if (Web.audio && Web.audio.state !== 'running') Web.audio.resume();
             e.preventDefault();
+            Web.queue(2, k[0], k[1], e.type === 'keydown' ? 1 : 0);
          };
          window.addEventListener('keydown', key);
          window.addEventListener('keyup', key);
@@ -130,19 +139,38 @@ mergeInto(LibraryManager.library, {
          window.addEventListener('blur', function() { Web.queue(3, 0, 0, 0); });
       },
 
+      /* At each animation frame, the pixels of the rows written since the last one that differ
+         from those shown: only their rectangle is handed to the canvas, so that the browser
+         puts no more on the screen than has changed (a program may well rewrite rows as they
+         were). */
       frame: function() {
          var s = Web.screen;
          if (s && Web.context) {
             var dirty = HEAP32.subarray(s.dirty >> 2, (s.dirty >> 2) + 2);
             var top = dirty[0], bottom = Math.min(dirty[1], s.h - 1);
             if (top <= bottom) {
-               var out = new Uint32Array(Web.image.data.buffer);
-               var colours = Web.colours;
+               var out = Web.pixels, shown = Web.shown, colours = Web.colours;
+               var left = s.w, right = -1, first = -1, last = -1;
                for (var y = top; y <= bottom; y++) {
-                  var from = (s.pixels + y * s.pitch) >> 1, to = y * s.w;
-                  for (var x = 0; x < s.w; x++) out[to + x] = colours[HEAPU16[from + x]];
+                  var from = (s.pixels + y * s.pitch) >> 1, to = y * s.w, changed = false;
+                  for (var x = 0; x < s.w; x++) {
+                     var p = HEAPU16[from + x];
+                     if (p !== shown[to + x]) {
+                        shown[to + x] = p;
+                        out[to + x] = colours[p];
+                        if (x < left) left = x;
+                        if (x > right) right = x;
+                        changed = true;
+                     }
+                  }
+                  if (changed) {
+                     if (first < 0) first = y;
+                     last = y;
+                  }
                }
-               Web.context.putImageData(Web.image, 0, 0, 0, top, s.w, bottom - top + 1);
+               if (first >= 0)
+                  Web.context.putImageData(Web.image, 0, 0, left, first, right - left + 1,
+                                           last - first + 1);
                dirty[0] = s.h;
                dirty[1] = -1;
             }
@@ -159,6 +187,7 @@ mergeInto(LibraryManager.library, {
    _web_sleep__deps: ['$Web'],
    _web_sleep: function(ms) {
       return Asyncify.handleSleep(function(wakeUp) {
+         Web.sleeps++;
          Web.wakeUp = wakeUp;
          if (Web.input.length) {
             Web.resume();
@@ -190,6 +219,8 @@ mergeInto(LibraryManager.library, {
       canvas.height = h;
       Web.context = canvas.getContext('2d', {alpha: false});
       Web.image = Web.context.createImageData(w, h);
+      Web.pixels = new Uint32Array(Web.image.data.buffer);
+      Web.shown = new Int32Array(w * h).fill(-1);   /* nothing shown yet */
       Web.screen = {pixels: pixels, w: w, h: h, pitch: pitch, dirty: dirty};
    },
 

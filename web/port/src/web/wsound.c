@@ -26,7 +26,7 @@
 #endif
 
 
-#define WEB_SOUND_FRAMES   512   /* a buffer of stereo frames, as the page asks for them */
+#define WEB_SOUND_FRAMES   256   /* a buffer of stereo frames, as the page asks for them */
 
 
 static int web_digi_detect(int input);

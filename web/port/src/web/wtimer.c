@@ -47,6 +47,9 @@ TIMER_DRIVER timer_web =
 };
 
 
+#define WEB_TIMER_LEAST_MS   1.0   /* the least delay a page's timer gives */
+
+
 static double last_tick;   /* when the timers were last ticked, ms */
 static double owed;        /* time not yet ticked, in timer units */
 
@@ -95,6 +98,11 @@ static void web_timer_exit(void)
  *  Sleeps for at least ms milliseconds, handing the page's input to the
  *  drivers and ticking the timers each time it wakes; rest(0) still lets the
  *  page run once. The library's rest_callback calls it by name.
+ *
+ *  Woken by input with no more than a timer's least delay to go, it waits the
+ *  rest out awake: the program then answers within the input's own event,
+ *  and what it draws is on the browser's next frame, where a timer would run
+ *  only after that frame.
  */
 void _web_rest(unsigned int ms, void (*callback)(void))
 {
@@ -108,5 +116,11 @@ void _web_rest(unsigned int ms, void (*callback)(void))
       if (callback)
          callback();
       passed = _web_now() - start;
+      if ((passed < ms) && (ms - passed <= WEB_TIMER_LEAST_MS)) {
+         do {
+            passed = _web_now() - start;
+         } while (passed < ms);
+         web_tick();
+      }
    } while (passed < ms);
 }
