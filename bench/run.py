@@ -105,14 +105,14 @@ class XTest:
         self.x11.XCloseDisplay(self.dpy)
 
 
-def time_press(xtest, frame, changed):
+def time_press(xtest, frame, changed, what="the program"):
     """When a press was sent, and the seconds until the framebuffer showed its answer."""
     began = time.perf_counter()
     xtest.button(True)
     end = began + 2.0
     while not changed(frame.rgb()):
         if time.perf_counter() > end:
-            raise SystemExit("a press got no answer on the screen within 2 s")
+            raise SystemExit(f"a press on {what} got no answer on the screen within 2 s")
     took = time.perf_counter() - began
     xtest.button(False)
     return began, took
@@ -608,7 +608,7 @@ def web_rows(new_browser, display, sound, servers, folders):
                 wait_for_pixel(frame, board)
                 time.sleep(1.0)
                 title_cpu[name].append(tree_cpu_over(browser.page.pid, 10))
-                browser.display.click(400, 300)
+                browser.display.click(400, 300)  # long after the page was shown: never dropped
                 wait_for_pixel(frame, board)
                 frame.close()
                 time.sleep(0.5)
@@ -624,7 +624,7 @@ def web_rows(new_browser, display, sound, servers, folders):
         if name == "game":
             presses[name] = page_game_presses(browser, display, sound)
         else:
-            presses[name] = page_floor_presses(display, sound)
+            presses[name] = page_floor_presses(f"the {name} page", display, sound)
         browser.doCleanups()
 
     rows = []
@@ -688,7 +688,8 @@ def page_game_presses(browser, display, sound):
         frame = Frame(display, *display.at(x - 8, y - 8))
         shown = frame.rgb()
         xtest.move(*display.at(x + 5, y + 5))
-        began, took = time_press(xtest, frame, lambda c: c != shown)
+        began, took = time_press(xtest, frame, lambda c: c != shown,
+                                 f"the page's start marker (press {len(presses.screen) + 1})")
         frame.close()
         presses.add(recording, began, took)
         finish = harness.find_marker(display.pixels(), "finish_marker")
@@ -701,7 +702,7 @@ def page_game_presses(browser, display, sound):
     return presses
 
 
-def page_floor_presses(display, sound):
+def page_floor_presses(name, display, sound):
     """Presses in the middle of a floor's page, as floor_press_times makes them, after one that
     lets the page play sound."""
     x, y = display.at(400, 300)
@@ -710,13 +711,23 @@ def page_floor_presses(display, sound):
     wait_for_pixel(frame, board)
     xtest = XTest(display)
     xtest.settle(x, y)
-    time_press(xtest, frame, lambda c: not board(c))
+    # Firefox drops the input that comes in the first moments after a page is first shown (its
+    # guard against clickjacking, dom.input_events.security.*): this first press is made again
+    # until the page answers it.
+    for _ in range(5):
+        xtest.button(True)
+        answered = harness.wait_until(lambda: not board(frame.rgb()), 0.5, 0.001)
+        xtest.button(False)
+        if answered:
+            break
+    else:
+        raise SystemExit(f"{name} answered none of five first presses")
     wait_for_pixel(frame, board)
     time.sleep(0.5)
     recording = harness.Recording(sound)
     presses = Presses(*floor_click())
-    for _ in range(PRESSES):
-        began, took = time_press(xtest, frame, lambda c: not board(c))
+    for k in range(PRESSES):
+        began, took = time_press(xtest, frame, lambda c: not board(c), f"{name} (press {k + 1})")
         presses.add(recording, began, took)
         wait_for_pixel(frame, board)
     recording.close()
