@@ -2,9 +2,9 @@
  *      Browser port: the page's side of the drivers (an emscripten JS library).
  *
  *      The program runs on the page's one thread and sleeps in rest() through
- *      ASYNCIFY. While it sleeps, the page queues its input, shows the screen's
- *      rows written since the last frame, and lets the library's mixer fill
- *      the audio output's buffers. The page hands in its canvas as
+ *      ASYNCIFY. As it goes to sleep, the page shows what it has drawn; while it
+ *      sleeps, the page queues its input and lets the library's mixer fill the
+ *      audio output's buffers. The page hands in its canvas as
  *      Module.canvas, and is told of messages through Module.onMessage.
  *
  *      See readme.txt for copyright information.
@@ -37,10 +37,7 @@ mergeInto(LibraryManager.library, {
                              (r << 3 | r >> 2);
          }
          var canvas = Module['canvas'];
-         if (canvas) {
-            Web.listen(canvas);
-            requestAnimationFrame(Web.frame);
-         }
+         if (canvas) Web.listen(canvas);
       },
 
       /* The channel is made when first needed: an open one keeps node from ending. A message
@@ -139,11 +136,12 @@ mergeInto(LibraryManager.library, {
          window.addEventListener('blur', function() { Web.queue(3, 0, 0, 0); });
       },
 
-      /* At each animation frame, the pixels of the rows written since the last one that differ
-         from those shown: only their rectangle is handed to the canvas, so that the browser
-         puts no more on the screen than has changed (a program may well rewrite rows as they
-         were). */
-      frame: function() {
+      /* Each time the program sleeps (the page can show nothing while it runs), the pixels of
+         the rows written since the last sleep that differ from those shown: only their
+         rectangle is handed to the canvas, so that what the program drew for an event is on
+         the browser's next frame, and the browser puts no more on the screen than has changed
+         (a program may well rewrite rows as they were). */
+      show: function() {
          var s = Web.screen;
          if (s && Web.context) {
             var dirty = HEAP32.subarray(s.dirty >> 2, (s.dirty >> 2) + 2);
@@ -175,7 +173,6 @@ mergeInto(LibraryManager.library, {
                dirty[1] = -1;
             }
          }
-         requestAnimationFrame(Web.frame);
       }
    },
 
@@ -187,6 +184,7 @@ mergeInto(LibraryManager.library, {
    _web_sleep__deps: ['$Web'],
    _web_sleep: function(ms) {
       return Asyncify.handleSleep(function(wakeUp) {
+         Web.show();
          Web.sleeps++;
          Web.wakeUp = wakeUp;
          if (Web.input.length) {

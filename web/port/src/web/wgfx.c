@@ -9,8 +9,8 @@
  *                                           \_/__/
  *
  *      Browser graphics driver: the screen is a bitmap in memory that the page
- *      shows on its canvas at its next frame, the rows written since the last
- *      frame only. The pointer is the browser's own.
+ *      shows on its canvas each time the program sleeps, looking only at the
+ *      rows written since. The pointer is the browser's own.
  *
  *      See readme.txt for copyright information.
  */
