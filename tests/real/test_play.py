@@ -72,23 +72,27 @@ class Play(harness.GameTest):
 
     def test_pointer_stays_visible_and_leaves_no_patches(self):
         self.start(24)
-        start, _ = self.begin_play()
+        start, finish = self.begin_play()
         board = colour("color_board")
 
         def pointer_at(shot, x, y):
             return sum(not harness.close_colour(shot.rgb(x + d, y + d), board, 2)
                        for d in range(0, 8)) >= 4
 
-        self.display.move(600, 450)
-        self.wait_for(lambda s: pointer_at(s, 600, 450), 10, "pointer drawn")
+        # The pointer rests in the middle of cells off the route, where only the board is.
+        cells = range(1, harness.NUMBERS["cell_count"] + 1)
+        first, second = [cell_centre(c) for c in cells if c not in (start, finish)][:2]
+        self.display.move(*first)
+        self.wait_for(lambda s: pointer_at(s, *first), 10, "pointer drawn")
         # A hit presents most of the board; the pointer must survive it, and where it was
         # before must show the board again once it moves on.
         self.display.click(*cell_centre(start))
         self.wait_for(lambda s: find_marker(s, "start_marker") is None, 10, "start marker gone")
-        self.display.move(650, 500)
-        shot = self.wait_for(lambda s: s if pointer_at(s, 650, 500) else None, 10,
+        self.display.move(*second)
+        shot = self.wait_for(lambda s: s if pointer_at(s, *second) else None, 10,
                              "pointer still drawn after the hit")
-        patch = [(x, y) for x in range(595, 615) for y in range(445, 470)
+        x0, y0 = first
+        patch = [(x, y) for x in range(x0 - 5, x0 + 15) for y in range(y0 - 5, y0 + 20)
                  if not harness.close_colour(shot.rgb(x, y), board, 2) and
                  not harness.close_colour(shot.rgb(x, y), colour("color_backdrop"), 2)]
         self.assertEqual(patch, [], "nothing left where the pointer was")
