@@ -19,9 +19,9 @@ def b64(path):
 html = text(index)
 # Within one file nothing at all is fetched.
 html = html.replace(
-    "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self'; "
+    "default-src 'none'; script-src 'self' blob: 'wasm-unsafe-eval'; connect-src 'self'; "
     "img-src 'self'; style-src 'unsafe-inline'",
-    "default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval'; img-src data:; "
+    "default-src 'none'; script-src 'unsafe-inline' blob: 'wasm-unsafe-eval'; img-src data:; "
     "style-src 'unsafe-inline'")
 html = html.replace('href="icon.png"', f'href="data:image/png;base64,{b64(icon)}"')
 scripts = ('<script>window.trasa_data = "' + b64(data) + '";</script>\n'

@@ -3,8 +3,8 @@
  *
  *      The program runs on the page's one thread and sleeps in rest() through
  *      ASYNCIFY. As it goes to sleep, the page shows what it has drawn; while it
- *      sleeps, the page queues its input and lets the library's mixer fill the
- *      audio output's buffers. The page hands in its canvas as
+ *      sleeps, the page queues its input and has the library's mixer keep the
+ *      audio output fed. The page hands in its canvas as
  *      Module.canvas, and is told of messages through Module.onMessage.
  *
  *      See readme.txt for copyright information.
@@ -25,6 +25,8 @@ mergeInto(LibraryManager.library, {
       context: null,
       colours: null,        /* 5-6-5 pixel to RGBA */
       audio: null,
+      node: null,           /* what plays the mixer's frames into the audio output */
+      sound: null,          /* the stream of frames sent to the output worklet: see feed() */
       buttons: 0,
 
       start: function() {
@@ -136,6 +138,130 @@ mergeInto(LibraryManager.library, {
          window.addEventListener('blur', function() { Web.queue(3, 0, 0, 0); });
       },
 
+      /* Where the audio output worklet cannot be had (an insecure page, an older browser),
+         the mixer fills a ScriptProcessor's buffers as the output asks for them. */
+      scriptOutput: function() {
+         var s = Web.sound, frames = s.frames, node = Web.audio.createScriptProcessor(2 * frames, 0, 2);
+         node.onaudioprocess = function(e) {
+            var left = e.outputBuffer.getChannelData(0), right = e.outputBuffer.getChannelData(1);
+            for (var part = 0; part < 2; part++) {
+               Module['__web_sound_mix']();
+               Web.convert(s.buffer, frames, left, right, part * frames);
+            }
+         };
+         node.connect(Web.audio.destination);
+         Web.node = node;
+      },
+
+      /* Signed 16-bit stereo frames of the program's memory to the output's channels. */
+      convert: function(from, frames, left, right, at) {
+         var p = from >> 1;
+         for (var i = 0; i < frames; i++) {
+            left[at + i] = HEAP16[p + 2 * i] / 32768;
+            right[at + i] = HEAP16[p + 2 * i + 1] / 32768;
+         }
+      },
+
+      /* The audio worklet's processor (its module is this function's text). It plays the
+         frames the page sends, each by its number from the start of the stream, in a ring
+         that is cleared as it plays, and adds a voice mixed alone onto frames it already
+         holds. A voice that came too late for its first frame starts as many frames later,
+         and the page is told how many, to keep that voice out of as many frames it sends. */
+      output: function() {
+         class Output extends AudioWorkletProcessor {
+            constructor() {
+               super();
+               this.left = new Float32Array(1 << 14);
+               this.right = new Float32Array(1 << 14);
+               this.read = 0;   /* the next frame to play */
+               this.end = 0;    /* the frame after the last one of the stream */
+               this.port.onmessage = (e) => this.take(e.data);
+            }
+            take(d) {
+               var mask = this.left.length - 1, at = d.at === undefined ? this.end : d.at;
+               var late = Math.max(this.read - at, 0);
+               at += late;
+               for (var i = 0; i < d.left.length; i++) {
+                  this.left[(at + i) & mask] += d.left[i];
+                  this.right[(at + i) & mask] += d.right[i];
+               }
+               if (d.at === undefined) this.end = at + d.left.length;
+               else this.port.postMessage({voice: d.voice, from: d.from, late: late});
+            }
+            process(inputs, outputs) {
+               var left = outputs[0][0], right = outputs[0][1], mask = this.left.length - 1;
+               var offset = currentFrame - this.read;
+               var n = Math.min(left.length, this.end - this.read);
+               for (var i = 0; i < n; i++) {
+                  var k = (this.read + i) & mask;
+                  left[i] = Math.max(-1, Math.min(1, this.left[k]));
+                  right[i] = Math.max(-1, Math.min(1, this.right[k]));
+                  this.left[k] = this.right[k] = 0;
+               }
+               this.read += n;
+               this.port.postMessage({read: this.read, offset: offset});
+               return true;
+            }
+         }
+         registerProcessor('trasa-output', Output);
+      },
+
+      /* What the worklet says: how far it has played, or where a voice sent alone began. */
+      heard: function(d) {
+         var s = Web.sound;
+         if (!s) return;
+         if (d.read !== undefined) {
+            s.read = d.read;
+            s.offset = d.offset;
+         } else {
+            s.waiting--;
+            if (d.late > 0) s.holds.push({voice: d.voice, until: d.from + d.late});
+         }
+         Web.feed();
+      },
+
+      /* The stream is kept WEB_SOUND_AHEAD frames ahead of the output, topped up once it is
+         a quarter short: the queue is for the page's busy moments, for a voice that starts
+         is heard at once (started()). While a voice sent alone is on its way, nothing more
+         is sent: the worklet may say that voice must be held for a few frames. */
+      feed: function() {
+         var s = Web.sound;
+         if (!s || !s.node || s.waiting || s.sent - s.read >= s.ahead * 3 / 4) return;
+         var n = s.ahead - (s.sent - s.read);
+         n -= n % s.frames;
+         var left = new Float32Array(n), right = new Float32Array(n);
+         for (var at = 0; at < n; at += s.frames) {
+            var frame = s.sent + at;
+            s.holds = s.holds.filter(function(h) { return h.until > frame; });
+            s.holds.forEach(function(h) { Module['__web_sound_hold'](h.voice, 1); });
+            Module['__web_sound_mix']();
+            s.holds.forEach(function(h) { Module['__web_sound_hold'](h.voice, 0); });
+            Web.convert(s.buffer, s.frames, left, right, at);
+         }
+         s.sent += n;
+         s.node.port.postMessage({left: left, right: right}, [left.buffer, right.buffer]);
+      },
+
+      /* A voice just started is mixed alone over the frames already queued past the output's
+         place, and added onto them: it is heard as soon as a sound the page itself started
+         would be, not after the queue. The mixer then goes on with it after them. */
+      started: function(voice) {
+         var s = Web.sound;
+         if (!s || !s.node || Web.audio.state !== 'running') return;
+         var now = Math.round(Web.audio.currentTime * Web.audio.sampleRate) - s.offset;
+         var at = Math.max(s.read, now);
+         at += (s.frames - at % s.frames) % s.frames;
+         var buffers = Math.min(s.sent - at, s.ahead) / s.frames;
+         if (buffers <= 0) return;
+         at = s.sent - buffers * s.frames;
+         Module['__web_sound_mix_alone'](voice, buffers);
+         var n = buffers * s.frames, left = new Float32Array(n), right = new Float32Array(n);
+         Web.convert(s.alone, n, left, right, 0);
+         s.waiting++;
+         s.node.port.postMessage({at: at, from: s.sent, voice: voice, left: left, right: right},
+                                 [left.buffer, right.buffer]);
+      },
+
       /* Each time the program sleeps (the page can show nothing while it runs), the pixels of
          the rows written since the last sleep that differ from those shown: only their
          rectangle is handed to the canvas, so that what the program drew for an event is on
@@ -233,31 +359,54 @@ mergeInto(LibraryManager.library, {
    },
 
    _web_sound_start__deps: ['$Web'],
-   _web_sound_start: function(frames, buffer, unused) {
+   _web_sound_start: function(frames, ahead, buffer, alone) {
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return 0;
       var audio = new Context({latencyHint: 'interactive'});
-      var node = audio.createScriptProcessor(frames, 0, 2);
-      node.onaudioprocess = function(e) {
-         Module['__web_sound_mix']();
-         var left = e.outputBuffer.getChannelData(0), right = e.outputBuffer.getChannelData(1);
-         var at = buffer >> 1;
-         for (var i = 0; i < frames; i++) {
-            left[i] = HEAP16[at + 2 * i] / 32768;
-            right[i] = HEAP16[at + 2 * i + 1] / 32768;
-         }
-      };
-      node.connect(audio.destination);
       Web.audio = audio;
-      Web.node = node;
+      Web.sound = {frames: frames, ahead: ahead, buffer: buffer, alone: alone, node: null,
+                   sent: 0, read: 0, offset: 0, waiting: 0, holds: []};
+      var module = null;
+      try {
+         if (audio.audioWorklet && window.AudioWorkletNode)
+            module = URL.createObjectURL(new Blob(['(' + Web.output.toString() + ')();'],
+                                                  {type: 'text/javascript'}));
+      } catch (e) {
+         module = null;
+      }
+      if (!module) {
+         Web.scriptOutput();
+      } else {
+         audio.audioWorklet.addModule(module).then(function() {
+            if (Web.audio !== audio) return;
+            var node = new AudioWorkletNode(audio, 'trasa-output',
+                                            {numberOfInputs: 0, outputChannelCount: [2]});
+            node.port.onmessage = function(e) { Web.heard(e.data); };
+            node.connect(audio.destination);
+            Web.sound.node = node;
+            Web.node = node;
+            Web.feed();
+         }, function() {
+            if (Web.audio === audio) Web.scriptOutput();
+         });
+      }
       return audio.sampleRate;
+   },
+
+   _web_sound_started__deps: ['$Web'],
+   _web_sound_started: function(voice) {
+      Web.started(voice);
    },
 
    _web_sound_stop__deps: ['$Web'],
    _web_sound_stop: function() {
-      if (Web.node) Web.node.disconnect();
+      if (Web.node) {
+         if (Web.node.port) Web.node.port.onmessage = null;
+         Web.node.disconnect();
+      }
       if (Web.audio) Web.audio.close();
       Web.node = null;
       Web.audio = null;
+      Web.sound = null;
    }
 });

@@ -8,8 +8,10 @@
  *                                           /\____/
  *                                           \_/__/
  *
- *      Browser digital sound driver: the library's mixer fills a short buffer
- *      each time the page's audio output asks for one (WebAudio).
+ *      Browser digital sound driver: the library's mixer fills the page's
+ *      audio output (WebAudio) a render quantum at a time. A voice that starts
+ *      is also mixed alone over what the page has queued, so that it is heard
+ *      at once rather than after the queue.
  *
  *      See readme.txt for copyright information.
  */
@@ -26,13 +28,15 @@
 #endif
 
 
-#define WEB_SOUND_FRAMES   256   /* a buffer of stereo frames, as the page asks for them */
+#define WEB_SOUND_FRAMES   128    /* stereo frames the mixer makes at a time: one render quantum */
+#define WEB_SOUND_AHEAD    2048   /* at most this many frames queued ahead of the page's output */
 
 
 static int web_digi_detect(int input);
 static int web_digi_init(int input, int voices);
 static void web_digi_exit(int input);
 static int web_digi_buffer_size(void);
+static void web_digi_start_voice(int voice);
 
 
 DIGI_DRIVER digi_web =
@@ -55,7 +59,7 @@ DIGI_DRIVER digi_web =
    web_digi_buffer_size,
    _mixer_init_voice,
    _mixer_release_voice,
-   _mixer_start_voice,
+   web_digi_start_voice,
    _mixer_stop_voice,
    _mixer_loop_voice,
    _mixer_get_position,
@@ -85,7 +89,9 @@ DIGI_DRIVER digi_web =
 };
 
 
-static short *mix_buffer;   /* one buffer of signed 16-bit stereo frames */
+static short *mix_buffer;     /* one buffer of signed 16-bit stereo frames */
+static short *alone_buffer;   /* WEB_SOUND_AHEAD frames of one voice mixed alone */
+static unsigned char held[MIXER_MAX_SFX];   /* playing voices kept out of the mix for a while */
 static char desc[256] = EMPTY_STRING;
 
 
@@ -118,7 +124,11 @@ static int web_digi_init(int input, int voices)
    }
 
    mix_buffer = _AL_MALLOC_ATOMIC(WEB_SOUND_FRAMES * 2 * sizeof(short));
-   if (!mix_buffer) {
+   alone_buffer = _AL_MALLOC_ATOMIC(WEB_SOUND_AHEAD * 2 * sizeof(short));
+   if ((!mix_buffer) || (!alone_buffer)) {
+      _AL_FREE(mix_buffer);
+      _AL_FREE(alone_buffer);
+      mix_buffer = alone_buffer = NULL;
       ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Not enough memory"));
       return -1;
    }
@@ -127,12 +137,14 @@ static int web_digi_init(int input, int voices)
    _sound_stereo = TRUE;
    digi_web.voices = voices;
 
-   rate = _web_sound_start(WEB_SOUND_FRAMES, mix_buffer, NULL);
+   memset(held, 0, sizeof(held));
+   rate = _web_sound_start(WEB_SOUND_FRAMES, WEB_SOUND_AHEAD, mix_buffer, alone_buffer);
    if ((rate <= 0) ||
        (_mixer_init(WEB_SOUND_FRAMES * 2, rate, TRUE, TRUE, &digi_web.voices) != 0)) {
       _web_sound_stop();
       _AL_FREE(mix_buffer);
-      mix_buffer = NULL;
+      _AL_FREE(alone_buffer);
+      mix_buffer = alone_buffer = NULL;
       ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("The page cannot play sound"));
       return -1;
    }
@@ -158,7 +170,8 @@ static void web_digi_exit(int input)
    _web_sound_stop();
    _mixer_exit();
    _AL_FREE(mix_buffer);
-   mix_buffer = NULL;
+   _AL_FREE(alone_buffer);
+   mix_buffer = alone_buffer = NULL;
 }
 
 
@@ -173,11 +186,73 @@ static int web_digi_buffer_size(void)
 
 
 
+/* web_digi_start_voice:
+ *  Starts a voice in the mixer, and has the page hear it at once.
+ */
+static void web_digi_start_voice(int voice)
+{
+   _mixer_start_voice(voice);
+   _web_sound_started(voice);
+}
+
+
+
 /* _web_sound_mix:
- *  Called by the page when its output wants the next buffer.
+ *  Called by the page when its output wants the next frames.
  */
 EMSCRIPTEN_KEEPALIVE void _web_sound_mix(void)
 {
    if (mix_buffer)
       _mix_some_samples((uintptr_t)mix_buffer, 0, TRUE);
+}
+
+
+
+/* _web_sound_hold:
+ *  Keeps a playing voice out of the mix, or lets it go on from where it was:
+ *  the page has already queued its next frames, mixed alone.
+ */
+EMSCRIPTEN_KEEPALIVE void _web_sound_hold(int voice, int hold)
+{
+   if ((voice < 0) || (voice >= digi_web.voices))
+      return;
+
+   if (hold) {
+      if ((!held[voice]) && (_mixer_get_position(voice) >= 0)) {
+         _mixer_stop_voice(voice);
+         held[voice] = TRUE;
+      }
+   }
+   else if (held[voice]) {
+      held[voice] = FALSE;
+      _mixer_start_voice(voice);
+   }
+}
+
+
+
+/* _web_sound_mix_alone:
+ *  Mixes one voice alone into alone_buffer for as many buffers as the page
+ *  has queued past the moment it starts; the mixer then goes on after them.
+ */
+EMSCRIPTEN_KEEPALIVE void _web_sound_mix_alone(int voice, int buffers)
+{
+   int i;
+
+   if ((!alone_buffer) || (buffers * WEB_SOUND_FRAMES > WEB_SOUND_AHEAD))
+      return;
+
+   for (i = 0; i < digi_web.voices; i++) {
+      if (i != voice)
+         _web_sound_hold(i, TRUE);
+   }
+
+   for (i = 0; i < buffers; i++) {
+      _mix_some_samples((uintptr_t)mix_buffer, 0, TRUE);
+      memcpy(alone_buffer + i * WEB_SOUND_FRAMES * 2, mix_buffer,
+             WEB_SOUND_FRAMES * 2 * sizeof(short));
+   }
+
+   for (i = 0; i < digi_web.voices; i++)
+      _web_sound_hold(i, FALSE);
 }
