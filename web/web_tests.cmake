@@ -1,5 +1,5 @@
 # The page's tests: the simulation tests built with emscripten and run under node (the tool
-# chain's emulator), the port's rest under node, and the real page in real browsers on Xvfb
+# chain's emulator), the port's rest and sound under node, and the real page in real browsers on Xvfb
 # (tests/real/test_web.py).
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
@@ -13,6 +13,12 @@ add_executable(page_wake ${CMAKE_SOURCE_DIR}/tests/page_wake_test.cpp)
 target_compile_options(page_wake PRIVATE ${warnings})
 target_link_libraries(page_wake PRIVATE allegro_web)
 add_test(NAME page_wake COMMAND page_wake)
+
+# The port's sound through its worklet processor, under node with an audio output of the test's own.
+add_executable(page_sound ${CMAKE_SOURCE_DIR}/tests/page_sound_test.cpp)
+target_compile_options(page_sound PRIVATE ${warnings})
+target_link_libraries(page_sound PRIVATE allegro_web)
+add_test(NAME page_sound COMMAND page_sound)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME real_web
