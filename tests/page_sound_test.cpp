@@ -22,59 +22,14 @@ constexpr int sound_frames = 3000;  // the sample: longer than a burst and than 
 constexpr int quantum_frames = 128; // a render quantum
 constexpr int burst_quanta = 4;     // quanta the output renders at once
 
-// The page's side of the test is JS, which is left as written.
-// clang-format off
-
-// An AudioContext, AudioWorkletNode and worklet scope of the test's own: the processor is the
-// port's, from the module the page hands to addModule; what it plays is kept, frame by frame.
-EM_JS(void, install_output, (int rate), {
-    globalThis.window = globalThis;
-    var played = globalThis.trasa_played = [];
-    var frame = 0, waiting_port = null, processors = {};
-    globalThis.currentFrame = 0;
-    globalThis.AudioWorkletProcessor = function() { this.port = waiting_port; };
-    globalThis.registerProcessor = function(name, kind) { processors[name] = kind; };
-    globalThis.AudioContext = function() {
-        this.sampleRate = rate;
-        this.state = 'running';
-        this.destination = {};
-        this.audioWorklet = {
-            addModule: function(url) {
-                return require('buffer').resolveObjectURL(url).text().then(function(text) {
-                    (0, eval)(text);
-                });
-            }
-        };
-    };
-    Object.defineProperty(AudioContext.prototype, 'currentTime', {
-        get: function() { return frame / rate; }
-    });
-    AudioContext.prototype.resume = function() {};
-    AudioContext.prototype.close = function() {};
-    globalThis.AudioWorkletNode = function(context, name) {
-        var channel = new MessageChannel();
-        this.port = channel.port1;
-        waiting_port = channel.port2;
-        var processor = new processors[name]();
-        this.connect = function() {};
-        this.disconnect = function() { channel.port1.close(); channel.port2.close(); };
-        globalThis.trasa_render = function(quanta) {
-            for (var q = 0; q < quanta; q++) {
-                var left = new Float32Array(128), right = new Float32Array(128);
-                currentFrame = frame;
-                processor.process([], [[left, right]]);
-                for (var i = 0; i < 128; i++) played.push(left[i]);
-                frame += 128;
-            }
-        };
-    };
-});
+// The test's audio output (page_sound_output.js), at the sample's rate.
+EM_JS(void, install_output, (int rate), { trasa_install_output(rate); });
 
 // Renders a burst of quanta now, with whatever the worklet has been sent so far.
-EM_JS(void, render_burst, (int quanta), { globalThis.trasa_render(quanta); });
+EM_JS(void, render_burst, (int quanta), { trasa_output.render(quanta); });
 
 // Frames the output has played.
-EM_JS(int, frames_played, (), { return globalThis.trasa_played.length; });
+EM_JS(int, frames_played, (), { return trasa_output.played.length; });
 
 // Whether the page has its worklet node yet.
 EM_JS(int, worklet_ready, (), { return Web.sound && Web.sound.node ? 1 : 0; });
@@ -88,24 +43,7 @@ struct heard_run {
     int uneven;
 };
 
-EM_JS(void, find_run, (int from, int* out), {
-    var played = globalThis.trasa_played, i = from;
-    while (i < played.length && played[i] === 0) i++;
-    if (i === played.length) {
-        HEAP32[out >> 2] = -1;
-        return;
-    }
-    var first = i, level = played[i], uneven = 0;
-    while (i < played.length && played[i] !== 0) {
-        if (Math.abs(played[i] - level) > Math.abs(level) / 100) uneven++;
-        i++;
-    }
-    HEAP32[out >> 2] = first;
-    HEAP32[(out >> 2) + 1] = i - first;
-    HEAP32[(out >> 2) + 2] = uneven;
-});
-
-// clang-format on
+EM_JS(void, find_run, (int from, int* out), { HEAP32.set(trasa_find_run(from), out >> 2); });
 
 heard_run run_from(int from) {
     int out[3] = {-1, 0, 0};

@@ -18,6 +18,8 @@ add_test(NAME page_wake COMMAND page_wake)
 add_executable(page_sound ${CMAKE_SOURCE_DIR}/tests/page_sound_test.cpp)
 target_compile_options(page_sound PRIVATE ${warnings})
 target_link_libraries(page_sound PRIVATE allegro_web)
+target_link_options(page_sound PRIVATE "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/tests/page_sound_output.js")
+set_property(TARGET page_sound PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tests/page_sound_output.js)
 add_test(NAME page_sound COMMAND page_sound)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
