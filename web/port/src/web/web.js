@@ -18,10 +18,9 @@ mergeInto(LibraryManager.library, {
       timer: 0,
       sleeps: 0,            /* the program's sleeps so far: a wake-up is for the one it was sent in */
       channel: null,        /* wakes the program outside the timer's nesting */
-      screen: null,         /* {pixels, w, h, pitch, dirty} in the program's memory */
+      screen: null,         /* {pixels, w, h, pitch} in the program's memory */
       image: null,
       pixels: null,         /* the image's RGBA pixels */
-      shown: null,          /* the 5-6-5 pixel each shows */
       context: null,
       colours: null,        /* 5-6-5 pixel to RGBA */
       audio: null,
@@ -141,7 +140,8 @@ mergeInto(LibraryManager.library, {
       /* Where the audio output worklet cannot be had (an insecure page, an older browser),
          the mixer fills a ScriptProcessor's buffers as the output asks for them. */
       scriptOutput: function() {
-         var s = Web.sound, frames = s.frames, node = Web.audio.createScriptProcessor(2 * frames, 0, 2);
+         var s = Web.sound, frames = s.frames;
+         var node = Web.audio.createScriptProcessor(2 * frames, 0, 2);
          node.onaudioprocess = function(e) {
             var left = e.outputBuffer.getChannelData(0), right = e.outputBuffer.getChannelData(1);
             for (var part = 0; part < 2; part++) {
@@ -244,10 +244,11 @@ mergeInto(LibraryManager.library, {
 
       /* A voice just started is mixed alone over the frames already queued past the output's
          place, and added onto them: it is heard as soon as a sound the page itself started
-         would be, not after the queue. The mixer then goes on with it after them. */
+         would be, not after the queue (the first press's, too, as the output resumes). The
+         mixer then goes on with it after them. */
       started: function(voice) {
          var s = Web.sound;
-         if (!s || !s.node || Web.audio.state !== 'running') return;
+         if (!s || !s.node) return;
          var now = Math.round(Web.audio.currentTime * Web.audio.sampleRate) - s.offset;
          var at = Math.max(s.read, now);
          at += (s.frames - at % s.frames) % s.frames;
@@ -262,43 +263,23 @@ mergeInto(LibraryManager.library, {
                                  [left.buffer, right.buffer]);
       },
 
-      /* Each time the program sleeps (the page can show nothing while it runs), the pixels of
-         the rows written since the last sleep that differ from those shown: only their
-         rectangle is handed to the canvas, so that what the program drew for an event is on
-         the browser's next frame, and the browser puts no more on the screen than has changed
-         (a program may well rewrite rows as they were). */
+      /* Each time the program sleeps (the page can show nothing while it runs), the pixels
+         the graphics driver finds changed, their rectangle only, so that what the program
+         drew for an event is on the browser's next frame, and the browser puts no more on
+         the screen than has changed. */
       show: function() {
          var s = Web.screen;
-         if (s && Web.context) {
-            var dirty = HEAP32.subarray(s.dirty >> 2, (s.dirty >> 2) + 2);
-            var top = dirty[0], bottom = Math.min(dirty[1], s.h - 1);
-            if (top <= bottom) {
-               var out = Web.pixels, shown = Web.shown, colours = Web.colours;
-               var left = s.w, right = -1, first = -1, last = -1;
-               for (var y = top; y <= bottom; y++) {
-                  var from = (s.pixels + y * s.pitch) >> 1, to = y * s.w, changed = false;
-                  for (var x = 0; x < s.w; x++) {
-                     var p = HEAPU16[from + x];
-                     if (p !== shown[to + x]) {
-                        shown[to + x] = p;
-                        out[to + x] = colours[p];
-                        if (x < left) left = x;
-                        if (x > right) right = x;
-                        changed = true;
-                     }
-                  }
-                  if (changed) {
-                     if (first < 0) first = y;
-                     last = y;
-                  }
-               }
-               if (first >= 0)
-                  Web.context.putImageData(Web.image, 0, 0, left, first, right - left + 1,
-                                           last - first + 1);
-               dirty[0] = s.h;
-               dirty[1] = -1;
-            }
+         if (!s || !Web.context) return;
+         var changes = Module['__web_screen_changes']();
+         if (!changes) return;
+         var box = HEAP32.subarray(changes >> 2, (changes >> 2) + 4);
+         var x0 = box[0], y0 = box[1], w = box[2], h = box[3];
+         var out = Web.pixels, colours = Web.colours, half = s.pitch >> 1;
+         for (var y = y0; y < y0 + h; y++) {
+            var from = (s.pixels >> 1) + y * half + x0, to = y * s.w + x0;
+            for (var x = 0; x < w; x++) out[to + x] = colours[HEAPU16[from + x]];
          }
+         Web.context.putImageData(Web.image, 0, 0, x0, y0, w, h);
       }
    },
 
@@ -333,7 +314,7 @@ mergeInto(LibraryManager.library, {
    },
 
    _web_show_screen__deps: ['$Web'],
-   _web_show_screen: function(pixels, w, h, pitch, dirty) {
+   _web_show_screen: function(pixels, w, h, pitch) {
       var canvas = Module['canvas'];
       if (!pixels || !canvas) {
          Web.screen = null;
@@ -344,8 +325,7 @@ mergeInto(LibraryManager.library, {
       Web.context = canvas.getContext('2d', {alpha: false});
       Web.image = Web.context.createImageData(w, h);
       Web.pixels = new Uint32Array(Web.image.data.buffer);
-      Web.shown = new Int32Array(w * h).fill(-1);   /* nothing shown yet */
-      Web.screen = {pixels: pixels, w: w, h: h, pitch: pitch, dirty: dirty};
+      Web.screen = {pixels: pixels, w: w, h: h, pitch: pitch};
    },
 
    _web_set_title: function(title) {

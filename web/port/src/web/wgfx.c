@@ -9,14 +9,18 @@
  *                                           \_/__/
  *
  *      Browser graphics driver: the screen is a bitmap in memory that the page
- *      shows on its canvas each time the program sleeps, looking only at the
- *      rows written since. The pointer is the browser's own.
+ *      shows on its canvas each time the program sleeps, only the pixels of
+ *      the rows written since that differ from what it shows. The pointer is
+ *      the browser's own.
  *
  *      See readme.txt for copyright information.
  */
 
 
+#include <stdint.h>
 #include <string.h>
+
+#include <emscripten.h>
 
 #include "allegro.h"
 #include "allegro/internal/aintern.h"
@@ -75,7 +79,11 @@ GFX_DRIVER gfx_web =
 
 
 static unsigned short *pixels;   /* the screen's memory, 5-6-5 */
+static unsigned short *shown;    /* what the page shows of it, laid out the same */
+static int shown_fresh;          /* the page shows nothing yet */
+static int pitch, screen_w, screen_h;   /* bytes a row (whole 64-bit words), pixels */
 static int dirty[2];             /* first and last row written since the page took them */
+static int changes[4];           /* x, y, w, h of what the page is to show anew */
 
 
 
@@ -114,17 +122,27 @@ static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
       return NULL;
    }
 
-   pixels = _AL_MALLOC_ATOMIC(w * h * sizeof(unsigned short));
-   if (!pixels) {
+   /* Each row holds whole 64-bit words, which web_screen_changes compares. */
+   pitch = ((w + 3) & ~3) * sizeof(unsigned short);
+   pixels = _AL_MALLOC_ATOMIC(pitch * h);
+   shown = _AL_MALLOC_ATOMIC(pitch * h);
+   if ((!pixels) || (!shown)) {
+      _AL_FREE(pixels);
+      _AL_FREE(shown);
+      pixels = shown = NULL;
       ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Not enough memory"));
       return NULL;
    }
-   memset(pixels, 0, w * h * sizeof(unsigned short));
+   memset(pixels, 0, pitch * h);
+   shown_fresh = TRUE;
+   screen_w = w;
+   screen_h = h;
 
-   bmp = _make_bitmap(w, h, (uintptr_t)pixels, &gfx_web, color_depth, w * sizeof(unsigned short));
+   bmp = _make_bitmap(w, h, (uintptr_t)pixels, &gfx_web, color_depth, pitch);
    if (!bmp) {
       _AL_FREE(pixels);
-      pixels = NULL;
+      _AL_FREE(shown);
+      pixels = shown = NULL;
       ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Not enough memory"));
       return NULL;
    }
@@ -136,11 +154,11 @@ static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
 
    gfx_web.w = w;
    gfx_web.h = h;
-   gfx_web.vid_mem = w * h * sizeof(unsigned short);
+   gfx_web.vid_mem = pitch * h;
 
    dirty[0] = 0;
    dirty[1] = h - 1;
-   _web_show_screen(pixels, w, h, w * sizeof(unsigned short), dirty);
+   _web_show_screen(pixels, w, h, pitch);
 
    return bmp;
 }
@@ -153,9 +171,80 @@ static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
 static void web_gfx_exit(BITMAP *bmp)
 {
    (void)bmp;
-   _web_show_screen(NULL, 0, 0, 0, NULL);
+   _web_show_screen(NULL, 0, 0, 0);
    _AL_FREE(pixels);
-   pixels = NULL;
+   _AL_FREE(shown);
+   pixels = shown = NULL;
+}
+
+
+
+/* same_word:
+ *  Whether two 64-bit words of pixels are alike, read whatever their type.
+ */
+static int same_word(const unsigned char *a, const unsigned char *b)
+{
+   uint64_t x, y;
+
+   memcpy(&x, a, sizeof(x));
+   memcpy(&y, b, sizeof(y));
+   return x == y;
+}
+
+
+
+/* _web_screen_changes:
+ *  Called by the page as the program sleeps: the rectangle of the pixels of
+ *  the rows written since the last call that differ from what it shows, or
+ *  NULL for none; they are taken as shown from then on. A program may well
+ *  rewrite its rows as they were, and the page puts nothing on the screen
+ *  for them.
+ */
+EMSCRIPTEN_KEEPALIVE int *_web_screen_changes(void)
+{
+   const int words = pitch / 8;
+   int left = words, right = -1, top = -1, bottom = -1;
+   int y, a, b;
+
+   if (!pixels)
+      return NULL;
+
+   for (y = dirty[0]; y <= MIN(dirty[1], screen_h - 1); y++) {
+      const unsigned char *now = (const unsigned char *)pixels + y * pitch;
+      unsigned char *was = (unsigned char *)shown + y * pitch;
+
+      if (shown_fresh) {
+         a = 0;
+         b = words - 1;
+      }
+      else {
+         for (a = 0; (a < words) && same_word(now + a * 8, was + a * 8); a++)
+            ;
+         if (a == words)
+            continue;
+         for (b = words - 1; same_word(now + b * 8, was + b * 8); b--)
+            ;
+      }
+      memcpy(was + a * 8, now + a * 8, (b - a + 1) * 8);
+      left = MIN(left, a);
+      right = MAX(right, b);
+      if (top < 0)
+         top = y;
+      bottom = y;
+   }
+
+   if ((dirty[0] == 0) && (dirty[1] >= screen_h - 1))
+      shown_fresh = FALSE;
+   dirty[0] = screen_h;
+   dirty[1] = -1;
+
+   if (top < 0)
+      return NULL;
+   changes[0] = left * 4;
+   changes[1] = top;
+   changes[2] = MIN(right * 4 + 4, screen_w) - changes[0];
+   changes[3] = bottom - top + 1;
+   return changes;
 }
 
 

@@ -25,11 +25,11 @@
 double _web_now(void);                              /* milliseconds, monotonic */
 void _web_sleep(double ms);                         /* until then or the next input */
 int _web_take_input(int *events, int max);          /* queued input, four ints each */
-void _web_show_screen(void *pixels, int w, int h, int pitch, int *dirty);
+void _web_show_screen(void *pixels, int w, int h, int pitch); /* the canvas's */
 void _web_set_title(AL_CONST char *title);
 void _web_message(AL_CONST char *text);
-int _web_sound_start(int frames, int ahead, void *buffer, void *alone); /* the rate, or 0 */
-void _web_sound_started(int voice);                  /* a voice the mixer has started */
+int _web_sound_start(int frames, int ahead, void *buffer, void *alone); /* rate, or 0 */
+void _web_sound_started(int voice);                 /* a voice the mixer has started */
 void _web_sound_stop(void);
 
 /* What one driver hands to another. */
