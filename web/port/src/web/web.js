@@ -199,7 +199,9 @@ mergeInto(LibraryManager.library, {
                   this.left[k] = this.right[k] = 0;
                }
                this.read += n;
-               this.port.postMessage({read: this.read, offset: offset});
+               /* The page hears how far it has got every 4 quanta, and at once when short. */
+               if (n < left.length || this.read % 512 === 0)
+                  this.port.postMessage({read: this.read, offset: offset});
                return true;
             }
          }
