@@ -30,6 +30,11 @@ STARTS = 21         # start-up: the median of this many runs of each program, ta
 WAITS = 3           # waiting CPU: the median of this many runs of 10 s
 PRESSES = 30        # press to screen and to ear: this many presses of each program
 STARTS_WEB = 5      # page opened to title: the median of this many of each page, taken in turn
+# A press on a page comes this long after the motion onto its point, as a hand stops on a target
+# before it clicks. A motion makes the browser begin a frame at once, and in Chromium a press
+# that reaches the page after that frame has begun waits for the next, up to 16.7 ms later: a
+# press sent straight after its motion measures that race more than the page.
+POINTED_S = 0.1
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -678,7 +683,7 @@ def ms(seconds, places=0):
 
 def page_game_presses(browser, display, sound):
     """Presses on the start marker of route after route, as game_press_times makes them, on the
-    page."""
+    page, each a hand's stop after the motion onto the marker."""
     browser.start_playing()  # the first press, which lets the page play sound
     xtest = XTest(display)
     recording = harness.Recording(sound)
@@ -688,6 +693,7 @@ def page_game_presses(browser, display, sound):
         frame = Frame(display, *display.at(x - 8, y - 8))
         shown = frame.rgb()
         xtest.move(*display.at(x + 5, y + 5))
+        time.sleep(POINTED_S)
         began, took = time_press(xtest, frame, lambda c: c != shown,
                                  f"the page's start marker (press {len(presses.screen) + 1})")
         frame.close()
@@ -703,8 +709,8 @@ def page_game_presses(browser, display, sound):
 
 
 def page_floor_presses(name, display, sound):
-    """Presses in the middle of a floor's page, as floor_press_times makes them, after one that
-    lets the page play sound."""
+    """Presses in the middle of a floor's page, after one that lets the page play sound, each
+    made as the game's are: a motion onto its point, then the press a hand's stop later."""
     x, y = display.at(400, 300)
     frame = Frame(display, x - 8, y - 8)
     board = lambda c: harness.close_colour(c, BOARD, 4)  # noqa: E731
@@ -727,6 +733,8 @@ def page_floor_presses(name, display, sound):
     recording = harness.Recording(sound)
     presses = Presses(*floor_click())
     for k in range(PRESSES):
+        xtest.move(x + 4 + k % 2, y + 5)
+        time.sleep(POINTED_S)
         began, took = time_press(xtest, frame, lambda c: not board(c), f"{name} (press {k + 1})")
         presses.add(recording, began, took)
         wait_for_pixel(frame, board)
