@@ -53,7 +53,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "real"))
 import harness  # noqa: E402
 
 GAME = harness.GAME
-BARE = os.path.join(BUILD, "bench", "bare_window")
+BARE = os.path.join(BUILD, "bare_window")
 BOARD = harness.colour("color_board")
 
 
@@ -529,7 +529,7 @@ def web_pages():
     game's place on the game's own page, and the plain page."""
     subprocess.run(["bash", os.path.join(ROOT, "scripts", "web.sh")], check=True)
     env = dict(os.environ, EMSDK_PYTHON="/usr/bin/python3", NODE_PATH="/usr/share/nodejs")
-    subprocess.run(["cmake", "--build", os.path.join(ROOT, "build-web-work", "page"),
+    subprocess.run(["cmake", "--build", os.path.join(ROOT, "build-web-work", "game"),
                     "--target", "bare_window"], check=True, env=env, stdout=subprocess.DEVNULL)
     game = os.path.join(ROOT, "build-web")
     floors = os.path.join(ROOT, "build-web-work", "bench")
@@ -540,7 +540,7 @@ def web_pages():
     for name in ("index.html", "page.js", "elementy.dat", "icon.png"):
         shutil.copy(os.path.join(game, name), bare)
     for name in ("trasa.js", "trasa.wasm"):
-        shutil.copy(os.path.join(ROOT, "build-web-work", "page", "bare", name), bare)
+        shutil.copy(os.path.join(ROOT, "build-web-work", "game", "bare", name), bare)
     shutil.copy(os.path.join(ROOT, "bench", "plain_page.html"), os.path.join(plain, "index.html"))
     return {"game": game, "bare": bare, "plain": plain}
 

@@ -5,10 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRASA_TESTS=ON -DTRASA_SANITIZE=ON > /dev/null
-cmake --build build-test -j"$(nproc)" > /dev/null
-bash scripts/windows.sh test
-bash scripts/web.sh test
+bash scripts/native.sh test
+bash scripts/cross.sh windows test
+bash scripts/cross.sh web test
 (cd build-test && ctest --output-on-failure -j2)
 (cd build-windows/test && ctest --output-on-failure -j2)
 cd build-web-work/test && ctest --output-on-failure -j2

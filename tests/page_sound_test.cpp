@@ -32,7 +32,7 @@ EM_JS(void, render_burst, (int quanta), { trasa_output.render(quanta); });
 EM_JS(int, frames_played, (), { return trasa_output.played.length; });
 
 // Whether the page has its worklet node yet.
-EM_JS(int, worklet_ready, (), { return Web.sound && Web.sound.node ? 1 : 0; });
+EM_JS(int, worklet_ready, (), { return WebSound.node ? 1 : 0; });
 
 // The frames played from `from` on that carry the sound: where they begin (-1 for none), how
 // many there are up to the first silent one after, and how many in that run differ from its

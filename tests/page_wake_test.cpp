@@ -18,14 +18,14 @@ void expect(bool holds, const char* what, double seen) {
 }
 
 // Sleeps the page has begun so far.
-EM_JS(int, page_sleeps, (), { return Web.sleeps; });
+EM_JS(int, page_sleeps, (), { return WebWake.sleeps; });
 
 // Milliseconds on the page's clock.
 EM_JS(double, now_ms, (), { return performance.now(); });
 
 // A pointer event from the page at every turn of its timers, until stopped.
 EM_JS(void, start_input, (), {
-    globalThis.trasa_feeder = setInterval(function() { Web.queue(1, 0, 0, 0); }, 0);
+    globalThis.trasa_feeder = setInterval(function() { WebInput.queue(WebInput.POINTER, 0, 0, 0); }, 0);
 });
 EM_JS(void, stop_input, (), { clearInterval(globalThis.trasa_feeder); });
 

@@ -8,7 +8,8 @@
  *                                           /\____/
  *                                           \_/__/
  *
- *      Browser port: what its drivers share, and the page's side (web.js) they call.
+ *      Browser port: what its drivers share, and the page's side of them
+ *      (websystem.js, webinput.js, webscreen.js, websound.js) they call.
  *
  *      See readme.txt for copyright information.
  */
@@ -21,26 +22,37 @@
    extern "C" {
 #endif
 
-/* The page's side, in web.js. */
+/* The page's side: websystem.js. */
 double _web_now(void);                              /* milliseconds, monotonic */
 void _web_sleep(double ms);                         /* until then or the next input */
-int _web_take_input(int *events, int max);          /* queued input, four ints each */
-void _web_show_screen(void *pixels, int w, int h, int pitch); /* the canvas's */
+void _web_stop(void);                               /* nothing wakes the program any more */
 void _web_set_title(AL_CONST char *title);
+void _web_page_address(char *address, int size);    /* the page's, in UTF-8 */
 void _web_message(AL_CONST char *text);
+
+/* webinput.js */
+void _web_input_start(void);                        /* the page's input queued from now on */
+void _web_input_stop(void);                         /* ... and no more */
+int _web_take_input(int *events, int max);          /* queued input, four ints each */
+void _web_name_key(AL_CONST char *code, int scancode); /* the page's name for a key */
+
+/* webscreen.js */
+void _web_show_screen(void *pixels, int w, int h, int pitch); /* the canvas's, or none */
+
+/* websound.js */
 int _web_sound_start(int frames, int ahead, void *buffer, void *alone); /* rate, or 0 */
 void _web_sound_started(int voice);                 /* a voice the mixer has started */
 void _web_sound_stop(void);
 
 /* What one driver hands to another. */
-void _web_poll_input(void);                           /* wsystem.c: the queue, delivered */
-void _web_rest(unsigned int ms, void (*callback)(void)); /* wtimer.c: rest() itself */
-void _web_mouse_event(int x, int y, int buttons);     /* wmouse.c */
-void _web_key_event(int scancode, int ascii, int down); /* wkeybd.c */
-void _web_forget_input(void);                         /* both: nothing is held any more */
-void _web_forget_keys(void);                          /* wkeybd.c */
+void _web_poll_input(void);                           /* websystem.c: the queue, delivered */
+void _web_rest(unsigned int ms, void (*callback)(void)); /* webtimer.c: rest() itself */
+void _web_mouse_event(int x, int y, int buttons);     /* webmouse.c */
+void _web_key_event(int scancode, int ascii, int down); /* webkey.c */
+void _web_forget_input(void);                         /* websystem.c: nothing is held any more */
+void _web_forget_keys(void);                          /* webkey.c */
 
-/* Kinds of the queued input. */
+/* Kinds of the queued input, as webinput.js names them too. */
 #define WEB_INPUT_POINTER  1   /* x, y, buttons */
 #define WEB_INPUT_KEY      2   /* scancode, ascii, down */
 #define WEB_INPUT_FORGET   3   /* the page was hidden: nothing held counts */

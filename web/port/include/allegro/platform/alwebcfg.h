@@ -37,6 +37,11 @@
 #define ALLEGRO_HAVE_MKSTEMP    1
 #define ALLEGRO_HAVE_MEMCMP     1
 
+/* The C library has none of these: the library's own stand in. */
+#define ALLEGRO_NO_STRICMP
+#define ALLEGRO_NO_STRLWR
+#define ALLEGRO_NO_STRUPR
+
 #define ALLEGRO_PLATFORM_STR  "Web"
 #define ALLEGRO_USE_CONSTRUCTOR
 
@@ -47,6 +52,7 @@
 #endif
 
 #define ALLEGRO_EXTRA_HEADER     "allegro/platform/alweb.h"
+#define ALLEGRO_INTERNAL_HEADER  "allegro/platform/aintweb.h"
 
 
 #endif

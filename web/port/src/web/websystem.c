@@ -26,6 +26,7 @@
 
 static int web_sys_init(void);
 static void web_sys_exit(void);
+static void web_get_executable_name(char *output, int size);
 static void web_set_window_title(AL_CONST char *name);
 static int web_set_close_button_callback(void (*proc)(void));
 static void web_message(AL_CONST char *msg);
@@ -42,7 +43,7 @@ SYSTEM_DRIVER system_web =
    "Web",
    web_sys_init,
    web_sys_exit,
-   NULL,  /* AL_METHOD(void, get_executable_name, (char *output, int size)); */
+   web_get_executable_name,
    NULL,  /* AL_METHOD(int, find_resource, (char *dest, AL_CONST char *resource, int size)); */
    web_set_window_title,
    web_set_close_button_callback,
@@ -82,22 +83,41 @@ SYSTEM_DRIVER system_web =
 
 
 /* web_sys_init:
- *  Initializes the browser system driver.
+ *  Initializes the browser system driver: the page's input is queued from
+ *  now on.
  */
 static int web_sys_init(void)
 {
    os_type = OSTYPE_UNKNOWN;
    os_multitasking = TRUE;
+   _web_input_start();
    return 0;
 }
 
 
 
 /* web_sys_exit:
- *  Shuts down the system driver.
+ *  Shuts down the system driver: the page lets go of everything it listened
+ *  to and woke the program with, so that a program that has ended keeps
+ *  nothing of the page.
  */
 static void web_sys_exit(void)
 {
+   _web_input_stop();
+   _web_stop();
+}
+
+
+
+/* web_get_executable_name:
+ *  The program is the page: its address, without its query or fragment.
+ */
+static void web_get_executable_name(char *output, int size)
+{
+   char address[1024];
+
+   _web_page_address(address, sizeof(address));
+   do_uconvert(address, U_UTF8, output, U_CURRENT, size);
 }
 
 

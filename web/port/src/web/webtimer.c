@@ -97,7 +97,8 @@ static void web_timer_exit(void)
 /* _web_rest:
  *  Sleeps for at least ms milliseconds, handing the page's input to the
  *  drivers and ticking the timers each time it wakes; rest(0) still lets the
- *  page run once. The library's rest_callback calls it by name.
+ *  page run once. The library's rest_callback calls it by name rather than
+ *  through the driver's slot: allegro-web-rest.patch says why.
  *
  *  Woken by input with no more than a timer's least delay to go, it waits the
  *  rest out awake: the program then answers within the input's own event,

@@ -10,8 +10,9 @@
  *
  *      Browser graphics driver: the screen is a bitmap in memory that the page
  *      shows on its canvas each time the program sleeps, only the pixels of
- *      the rows written since that differ from what it shows. The pointer is
- *      the browser's own.
+ *      the rows written since that differ from what it shows. The screen has
+ *      16 bits a pixel, the one depth the page converts. The pointer is the
+ *      browser's own.
  *
  *      See readme.txt for copyright information.
  */
@@ -105,15 +106,29 @@ static uintptr_t web_write_line(BITMAP *bmp, int lyne)
 
 
 
+/* free_screen:
+ *  Lets go of the screen's memory.
+ */
+static void free_screen(void)
+{
+   _AL_FREE(pixels);
+   _AL_FREE(shown);
+   pixels = shown = NULL;
+}
+
+
+
 /* web_gfx_init:
- *  A screen of 16 bits per pixel, red on top as the canvas is converted.
+ *  A screen of 16 bits per pixel, red on top, as the page converts it: the
+ *  port's one depth.
  */
 static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
 {
    BITMAP *bmp;
 
    if (color_depth != 16) {
-      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Unsupported color depth"));
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE,
+               get_config_text("The page shows 16 bits per pixel only"));
       return NULL;
    }
 
@@ -126,10 +141,10 @@ static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
    pitch = ((w + 3) & ~3) * sizeof(unsigned short);
    pixels = _AL_MALLOC_ATOMIC(pitch * h);
    shown = _AL_MALLOC_ATOMIC(pitch * h);
-   if ((!pixels) || (!shown)) {
-      _AL_FREE(pixels);
-      _AL_FREE(shown);
-      pixels = shown = NULL;
+   bmp = ((pixels) && (shown)) ?
+      _make_bitmap(w, h, (uintptr_t)pixels, &gfx_web, color_depth, pitch) : NULL;
+   if (!bmp) {
+      free_screen();
       ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Not enough memory"));
       return NULL;
    }
@@ -137,15 +152,6 @@ static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
    shown_fresh = TRUE;
    screen_w = w;
    screen_h = h;
-
-   bmp = _make_bitmap(w, h, (uintptr_t)pixels, &gfx_web, color_depth, pitch);
-   if (!bmp) {
-      _AL_FREE(pixels);
-      _AL_FREE(shown);
-      pixels = shown = NULL;
-      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Not enough memory"));
-      return NULL;
-   }
    bmp->write_bank = web_write_line;
 
    _rgb_r_shift_16 = 11;
@@ -172,9 +178,7 @@ static void web_gfx_exit(BITMAP *bmp)
 {
    (void)bmp;
    _web_show_screen(NULL, 0, 0, 0);
-   _AL_FREE(pixels);
-   _AL_FREE(shown);
-   pixels = shown = NULL;
+   free_screen();
 }
 
 

@@ -11,7 +11,7 @@
  *      Browser digital sound driver: the library's mixer fills the page's
  *      audio output (WebAudio) a render quantum at a time. A voice that starts
  *      is also mixed alone over what the page has queued, so that it is heard
- *      at once rather than after the queue.
+ *      at once rather than after the queue; websound.js says how, at its head.
  *
  *      See readme.txt for copyright information.
  */
@@ -96,6 +96,18 @@ static char desc[256] = EMPTY_STRING;
 
 
 
+/* free_buffers:
+ *  Lets go of the mixer's buffers.
+ */
+static void free_buffers(void)
+{
+   _AL_FREE(mix_buffer);
+   _AL_FREE(alone_buffer);
+   mix_buffer = alone_buffer = NULL;
+}
+
+
+
 /* web_digi_detect:
  *  Sound is there when the page can make it; no input.
  */
@@ -126,9 +138,7 @@ static int web_digi_init(int input, int voices)
    mix_buffer = _AL_MALLOC_ATOMIC(WEB_SOUND_FRAMES * 2 * sizeof(short));
    alone_buffer = _AL_MALLOC_ATOMIC(WEB_SOUND_AHEAD * 2 * sizeof(short));
    if ((!mix_buffer) || (!alone_buffer)) {
-      _AL_FREE(mix_buffer);
-      _AL_FREE(alone_buffer);
-      mix_buffer = alone_buffer = NULL;
+      free_buffers();
       ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("Not enough memory"));
       return -1;
    }
@@ -142,9 +152,7 @@ static int web_digi_init(int input, int voices)
    if ((rate <= 0) ||
        (_mixer_init(WEB_SOUND_FRAMES * 2, rate, TRUE, TRUE, &digi_web.voices) != 0)) {
       _web_sound_stop();
-      _AL_FREE(mix_buffer);
-      _AL_FREE(alone_buffer);
-      mix_buffer = alone_buffer = NULL;
+      free_buffers();
       ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("The page cannot play sound"));
       return -1;
    }
@@ -169,9 +177,7 @@ static void web_digi_exit(int input)
 
    _web_sound_stop();
    _mixer_exit();
-   _AL_FREE(mix_buffer);
-   _AL_FREE(alone_buffer);
-   mix_buffer = alone_buffer = NULL;
+   free_buffers();
 }
 
 

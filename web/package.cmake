@@ -1,0 +1,33 @@
+# The page as players get it: index.html with page.js, the program (trasa.js, trasa.wasm),
+# elementy.dat and the icon beside it, and trasa.html, one file that holds them all.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# The program once more, its wasm within, for the one-file page.
+add_game_program(trasa_single trasa_game)
+target_link_options(trasa_single PRIVATE "SHELL:-s SINGLE_FILE=1")
+
+# The benchmark's floor is made to be put in the game's place on the same page.
+set_target_properties(bare_window PROPERTIES OUTPUT_NAME trasa
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bare)
+
+set(page_files ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js)
+set(web_icon ${TRASA_NATIVE_BUILD}/data_parts/icon.png)
+add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/page.js ${CMAKE_BINARY_DIR}/icon.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${page_files} ${web_icon} ${CMAKE_BINARY_DIR}
+    DEPENDS ${page_files} ${web_icon}
+    COMMENT "Copying the page and the icon"
+    VERBATIM)
+add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/trasa.html
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/single_page.py
+            ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
+            $<TARGET_FILE_DIR:trasa_single>/trasa_single.js ${TRASA_NATIVE_BUILD}/elementy.dat
+            ${web_icon} ${CMAKE_BINARY_DIR}/trasa.html
+    DEPENDS trasa_single ${page_files} ${CMAKE_SOURCE_DIR}/web/single_page.py
+            ${TRASA_NATIVE_BUILD}/elementy.dat ${web_icon}
+    COMMENT "Making trasa.html"
+    VERBATIM)
+add_custom_target(web_page ALL
+    DEPENDS trasa ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/icon.png
+            ${CMAKE_BINARY_DIR}/trasa.html game_data)

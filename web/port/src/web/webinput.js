@@ -1,0 +1,120 @@
+/*
+ *      Browser port: the page's side of the mouse and keyboard drivers (an
+ *      emscripten JS library).
+ *
+ *      The page's pointer and key events are queued, four numbers each, and
+ *      wake the sleeping program, which takes them as it wakes (websystem.c)
+ *      and hands them to its drivers. Pointer positions are in the picture's
+ *      own pixels, whatever the canvas is scaled to.
+ *
+ *      See readme.txt for copyright information.
+ */
+
+mergeInto(LibraryManager.library, {
+   $WebInput__deps: ['$WebWake'],
+   $WebInput: {
+      /* The kinds of queued input, as aintweb.h's WEB_INPUT_* name them. */
+      POINTER: 1,           /* x, y, buttons */
+      KEY: 2,               /* scancode, ascii, down */
+      FORGET: 3,            /* the page was hidden: nothing held counts */
+
+      queued: [],           /* events not yet taken, four numbers each */
+      scancodes: {},        /* the keyboard driver's scancode of each key the page names */
+      listening: [],        /* [target, type, handler] of every listener added */
+
+      /* The program takes the input within the event itself, so that what it draws for it
+         is on the next frame, as a page's own handler would draw it. */
+      queue: function(kind, a, b, c) {
+         WebInput.queued.push(kind, a, b, c);
+         WebWake.wake();
+      },
+
+      /* The picture's own pixel under an event, whatever the canvas is scaled to. */
+      pixel: function(canvas, e) {
+         var r = canvas.getBoundingClientRect();
+         var x = Math.floor((e.clientX - r.left) * canvas.width / r.width);
+         var y = Math.floor((e.clientY - r.top) * canvas.height / r.height);
+         return [Math.min(Math.max(x, 0), canvas.width - 1),
+                 Math.min(Math.max(y, 0), canvas.height - 1)];
+      },
+
+      /* Whether a key is the program's alone, the browser doing nothing with it: one of the
+         keys the page names in Module.keys, or where it names none, any but Tab and those
+         pressed with Ctrl, Alt or Meta, the browser's own shortcuts. Every key the driver
+         knows reaches the program all the same. */
+      takes: function(e) {
+         var keys = Module['keys'];
+         if (keys) return keys.indexOf(e.code) >= 0;
+         return e.code !== 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey;
+      },
+
+      listen: function(target, type, handler) {
+         target.addEventListener(type, handler);
+         WebInput.listening.push([target, type, handler]);
+      },
+
+      /* The pointer over the canvas and the keys of the whole page, until stop(). */
+      start: function(canvas) {
+         var pointer = function(e) {
+            var at = WebInput.pixel(canvas, e);
+            /* A touch or pen down presses the left button wherever the finger is. */
+            var buttons = e.type === 'pointerup' || e.type === 'pointercancel' ? 0 : e.buttons & 7;
+            if (e.pointerType !== 'mouse' && e.type === 'pointerdown') buttons = 1;
+            if (e.type === 'pointerdown' && canvas.setPointerCapture)
+               canvas.setPointerCapture(e.pointerId);
+            e.preventDefault();
+            WebInput.queue(WebInput.POINTER, at[0], at[1], buttons);
+         };
+         ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'].forEach(function(type) {
+            WebInput.listen(canvas, type, pointer);
+         });
+         WebInput.listen(canvas, 'contextmenu', function(e) { e.preventDefault(); });
+         var key = function(e) {
+            var scancode = WebInput.scancodes[e.code];
+            if (!scancode) return;
+            if (WebInput.takes(e)) e.preventDefault();
+            if (e.type === 'keydown' && e.repeat) return;
+            var ascii = e.key.length === 1 ? e.key.charCodeAt(0) : 0;
+            WebInput.queue(WebInput.KEY, scancode, ascii, e.type === 'keydown' ? 1 : 0);
+         };
+         WebInput.listen(window, 'keydown', key);
+         WebInput.listen(window, 'keyup', key);
+         /* Hidden, the page hears of nothing the player does elsewhere. */
+         var forget = function() { WebInput.queue(WebInput.FORGET, 0, 0, 0); };
+         WebInput.listen(document, 'visibilitychange', function() {
+            if (document.hidden) forget();
+         });
+         WebInput.listen(window, 'blur', forget);
+      },
+
+      stop: function() {
+         WebInput.listening.forEach(function(l) { l[0].removeEventListener(l[1], l[2]); });
+         WebInput.listening = [];
+         WebInput.queued = [];
+      }
+   },
+
+   _web_input_start__deps: ['$WebInput'],
+   _web_input_start: function() {
+      var canvas = Module['canvas'];
+      if (canvas) WebInput.start(canvas);
+   },
+
+   _web_input_stop__deps: ['$WebInput'],
+   _web_input_stop: function() {
+      WebInput.stop();
+   },
+
+   _web_take_input__deps: ['$WebInput'],
+   _web_take_input: function(events, max) {
+      var n = Math.min(max, WebInput.queued.length / 4);
+      for (var i = 0; i < n * 4; i++) HEAP32[(events >> 2) + i] = WebInput.queued[i];
+      WebInput.queued.splice(0, n * 4);
+      return n;
+   },
+
+   _web_name_key__deps: ['$WebInput'],
+   _web_name_key: function(code, scancode) {
+      WebInput.scancodes[UTF8ToString(code)] = scancode;
+   }
+});

@@ -1,0 +1,257 @@
+/*
+ *      Browser port: the page's side of the digital sound driver (an emscripten
+ *      JS library): the page's audio output (WebAudio), fed by the library's
+ *      mixer.
+ *
+ *      How a sound reaches the output. The mixer makes WEB_SOUND_FRAMES (one
+ *      render quantum) of signed 16-bit stereo frames at a time into the
+ *      driver's buffer; the page converts them and sends them to an audio
+ *      worklet (output(), below) as one stream, each frame by its number from
+ *      the stream's start, into a ring it plays from and clears as it plays.
+ *
+ *      - The queue: the page keeps the stream WEB_SOUND_AHEAD frames ahead of
+ *        what the output has played, topped up once a quarter of it is gone
+ *        (feed()), so that the page's busy moments do not leave the output
+ *        short. The worklet says how far it has played every four quanta, and
+ *        at once when it runs short, and each report tops the stream up.
+ *      - A voice that starts would be heard only after the frames already
+ *        queued. So the driver's voice_start has the page mix that voice alone
+ *        (_web_sound_mix_alone: the other voices held, the mixer run over as
+ *        many buffers as are queued past the output's place, the voices let
+ *        go) and send those frames with the number of the frame they begin at;
+ *        the worklet adds them onto the frames it holds (started()). The mixer
+ *        then goes on with that voice after them.
+ *      - A voice that reaches the worklet after the output has played past its
+ *        first frame is started as many frames later, none of its beginning
+ *        lost, and the worklet says how late. Until it has said so the page
+ *        sends nothing more; it then keeps that voice out of as many frames it
+ *        mixes next (_web_sound_hold), so that no part of it plays twice.
+ *
+ *      Where no worklet can be had (a page not from a secure origin, an older
+ *      browser), a ScriptProcessor's callback runs the mixer for each buffer it
+ *      plays, and a voice waits behind that one buffer.
+ *
+ *      Browsers let a page's output play only once the player has acted on
+ *      the page: it is resumed at every such event (a key, a click, a finger
+ *      or pen lifted, a mouse button pressed) while it is not running, from
+ *      the first to any after the browser has suspended or interrupted it.
+ *
+ *      See readme.txt for copyright information.
+ */
+
+mergeInto(LibraryManager.library, {
+   $WebSound: {
+      audio: null,          /* the AudioContext */
+      node: null,           /* what plays the mixer's frames into the audio output */
+      frames: 0,            /* WEB_SOUND_FRAMES */
+      ahead: 0,             /* WEB_SOUND_AHEAD */
+      buffer: 0,            /* the driver's buffer of one quantum, in the program's memory */
+      alone: 0,             /* ... and of a voice mixed alone, WEB_SOUND_AHEAD frames */
+      sent: 0,              /* frames of the stream sent to the worklet */
+      read: 0,              /* ... and played, as it last said */
+      offset: 0,            /* the output's frame count less the stream's, as it last said */
+      waiting: 0,           /* voices sent alone whose start the worklet has not yet told */
+      holds: [],            /* {voice, until}: voices kept out of the mix until that frame */
+      gestures: [],         /* [type, handler] of the listeners that resume the output */
+
+      /* Resumes the output within an event that lets a page start its sound. */
+      listen: function() {
+         if (typeof document === 'undefined') return;
+         var resume = function(e) {
+            var audio = WebSound.audio;
+            if (e.type === 'pointerdown' && e.pointerType !== 'mouse') return;
+            if (audio && audio.state !== 'running' && audio.state !== 'closed') audio.resume();
+         };
+         ['keydown', 'pointerdown', 'pointerup', 'touchend', 'click'].forEach(function(type) {
+            window.addEventListener(type, resume, true);
+            WebSound.gestures.push([type, resume]);
+         });
+      },
+
+      /* Where the audio output worklet cannot be had, the mixer fills a ScriptProcessor's
+         buffers as the output asks for them. */
+      scriptOutput: function() {
+         var frames = WebSound.frames;
+         var node = WebSound.audio.createScriptProcessor(2 * frames, 0, 2);
+         node.onaudioprocess = function(e) {
+            var left = e.outputBuffer.getChannelData(0), right = e.outputBuffer.getChannelData(1);
+            for (var part = 0; part < 2; part++) {
+               Module['__web_sound_mix']();
+               WebSound.convert(WebSound.buffer, frames, left, right, part * frames);
+            }
+         };
+         node.connect(WebSound.audio.destination);
+         WebSound.node = node;
+      },
+
+      /* Signed 16-bit stereo frames of the program's memory to the output's channels. */
+      convert: function(from, frames, left, right, at) {
+         var p = from >> 1;
+         for (var i = 0; i < frames; i++) {
+            left[at + i] = HEAP16[p + 2 * i] / 32768;
+            right[at + i] = HEAP16[p + 2 * i + 1] / 32768;
+         }
+      },
+
+      /* The audio worklet's processor: its module is this function's text. It plays the
+         stream from a ring, and adds a voice mixed alone onto frames it already holds. */
+      output: function() {
+         class Output extends AudioWorkletProcessor {
+            constructor() {
+               super();
+               this.left = new Float32Array(1 << 14);
+               this.right = new Float32Array(1 << 14);
+               this.read = 0;   /* the next frame to play */
+               this.end = 0;    /* the frame after the last one of the stream */
+               this.port.onmessage = (e) => this.take(e.data);
+            }
+            take(d) {
+               var mask = this.left.length - 1, at = d.at === undefined ? this.end : d.at;
+               var late = Math.max(this.read - at, 0);
+               at += late;
+               for (var i = 0; i < d.left.length; i++) {
+                  this.left[(at + i) & mask] += d.left[i];
+                  this.right[(at + i) & mask] += d.right[i];
+               }
+               if (d.at === undefined) this.end = at + d.left.length;
+               else this.port.postMessage({voice: d.voice, from: d.from, late: late});
+            }
+            process(inputs, outputs) {
+               var left = outputs[0][0], right = outputs[0][1], mask = this.left.length - 1;
+               var offset = currentFrame - this.read;
+               var n = Math.min(left.length, this.end - this.read);
+               for (var i = 0; i < n; i++) {
+                  var k = (this.read + i) & mask;
+                  left[i] = Math.max(-1, Math.min(1, this.left[k]));
+                  right[i] = Math.max(-1, Math.min(1, this.right[k]));
+                  this.left[k] = this.right[k] = 0;
+               }
+               this.read += n;
+               if (n < left.length || this.read % 512 === 0)
+                  this.port.postMessage({read: this.read, offset: offset});
+               return true;
+            }
+         }
+         registerProcessor('allegro-web-output', Output);
+      },
+
+      /* What the worklet says: how far it has played, or where a voice sent alone began. */
+      heard: function(d) {
+         if (d.read !== undefined) {
+            WebSound.read = d.read;
+            WebSound.offset = d.offset;
+         } else {
+            WebSound.waiting--;
+            if (d.late > 0) WebSound.holds.push({voice: d.voice, until: d.from + d.late});
+         }
+         WebSound.feed();
+      },
+
+      /* The stream topped up to the queue's length once a quarter of it is gone, unless a
+         voice sent alone is still on its way. */
+      feed: function() {
+         var s = WebSound;
+         if (!s.node || !s.node.port || s.waiting || s.sent - s.read >= s.ahead * 3 / 4) return;
+         var n = s.ahead - (s.sent - s.read);
+         n -= n % s.frames;
+         var left = new Float32Array(n), right = new Float32Array(n);
+         for (var at = 0; at < n; at += s.frames) {
+            var frame = s.sent + at;
+            s.holds = s.holds.filter(function(h) { return h.until > frame; });
+            s.holds.forEach(function(h) { Module['__web_sound_hold'](h.voice, 1); });
+            Module['__web_sound_mix']();
+            s.holds.forEach(function(h) { Module['__web_sound_hold'](h.voice, 0); });
+            s.convert(s.buffer, s.frames, left, right, at);
+         }
+         s.sent += n;
+         s.node.port.postMessage({left: left, right: right}, [left.buffer, right.buffer]);
+      },
+
+      /* A voice just started, mixed alone over the frames queued past the output's place and
+         sent to be added onto them. */
+      started: function(voice) {
+         var s = WebSound;
+         if (!s.node || !s.node.port) return;
+         var now = Math.round(s.audio.currentTime * s.audio.sampleRate) - s.offset;
+         var at = Math.max(s.read, now);
+         at += (s.frames - at % s.frames) % s.frames;
+         var buffers = Math.min(s.sent - at, s.ahead) / s.frames;
+         if (buffers <= 0) return;
+         at = s.sent - buffers * s.frames;
+         Module['__web_sound_mix_alone'](voice, buffers);
+         var n = buffers * s.frames, left = new Float32Array(n), right = new Float32Array(n);
+         s.convert(s.alone, n, left, right, 0);
+         s.waiting++;
+         s.node.port.postMessage({at: at, from: s.sent, voice: voice, left: left, right: right},
+                                 [left.buffer, right.buffer]);
+      },
+
+      /* The worklet, or the ScriptProcessor where its module is refused. */
+      worklet: function(audio) {
+         var module = null;
+         try {
+            if (audio.audioWorklet && window.AudioWorkletNode)
+               module = URL.createObjectURL(new Blob(['(' + WebSound.output.toString() + ')();'],
+                                                     {type: 'text/javascript'}));
+         } catch (e) {
+            module = null;
+         }
+         if (!module) {
+            WebSound.scriptOutput();
+            return;
+         }
+         audio.audioWorklet.addModule(module).then(function() {
+            URL.revokeObjectURL(module);
+            if (WebSound.audio !== audio) return;
+            var node = new AudioWorkletNode(audio, 'allegro-web-output',
+                                            {numberOfInputs: 0, outputChannelCount: [2]});
+            node.port.onmessage = function(e) { WebSound.heard(e.data); };
+            node.connect(audio.destination);
+            WebSound.node = node;
+            WebSound.feed();
+         }, function() {
+            URL.revokeObjectURL(module);
+            if (WebSound.audio === audio) WebSound.scriptOutput();
+         });
+      }
+   },
+
+   _web_sound_start__deps: ['$WebSound'],
+   _web_sound_start: function(frames, ahead, buffer, alone) {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return 0;
+      var audio = new Context({latencyHint: 'interactive'});
+      var s = WebSound;
+      s.audio = audio;
+      s.frames = frames;
+      s.ahead = ahead;
+      s.buffer = buffer;
+      s.alone = alone;
+      s.node = null;
+      s.sent = s.read = s.offset = s.waiting = 0;
+      s.holds = [];
+      s.listen();
+      s.worklet(audio);
+      return audio.sampleRate;
+   },
+
+   _web_sound_started__deps: ['$WebSound'],
+   _web_sound_started: function(voice) {
+      WebSound.started(voice);
+   },
+
+   _web_sound_stop__deps: ['$WebSound'],
+   _web_sound_stop: function() {
+      var s = WebSound;
+      s.gestures.forEach(function(g) { window.removeEventListener(g[0], g[1], true); });
+      s.gestures = [];
+      if (s.node) {
+         if (s.node.port) s.node.port.onmessage = null;
+         else s.node.onaudioprocess = null;
+         s.node.disconnect();
+      }
+      if (s.audio) s.audio.close();
+      s.node = null;
+      s.audio = null;
+   }
+});

@@ -1,0 +1,103 @@
+/*
+ *      Browser port: the page's side of the system driver (an emscripten JS
+ *      library): the program's sleeps, the page's clock, title and messages.
+ *
+ *      The program runs on the page's one thread and sleeps in rest() through
+ *      ASYNCIFY. As it goes to sleep, the page shows what it has drawn
+ *      (webscreen.js); while it sleeps, the page queues its input
+ *      (webinput.js), which wakes it at once, and keeps the audio output fed
+ *      (websound.js). The page hands in its canvas as Module.canvas, and is
+ *      told of messages through Module.onMessage.
+ *
+ *      See readme.txt for copyright information.
+ */
+
+mergeInto(LibraryManager.library, {
+   /* Wakes the sleeping program: at its time, or at once for input. */
+   $WebWake: {
+      wakeUp: null,         /* resumes the sleeping program */
+      timer: 0,
+      sleeps: 0,            /* the program's sleeps so far: a wake-up is for the one it was sent in */
+      channel: null,        /* wakes the program outside the timer's nesting */
+
+      /* A timeout set from a timeout's callback is held back 4 ms by browsers after a few in
+         a row: the program is woken from a message instead, which starts afresh. The channel
+         is made when first needed: an open one keeps node from ending. A message still on its
+         way when the program has woken and slept again is not for that sleep: it would wake
+         it early, and that sleep's own timer, left set, the next one. */
+      resume: function() {
+         if (!WebWake.channel) {
+            WebWake.channel = new MessageChannel();
+            WebWake.channel.port1.onmessage = function(e) {
+               if (e.data === WebWake.sleeps) WebWake.wake();
+            };
+         }
+         WebWake.channel.port2.postMessage(WebWake.sleeps);
+      },
+
+      /* Resumes the sleeping program at once, its timer no longer needed. */
+      wake: function() {
+         var wake = WebWake.wakeUp;
+         if (!wake) return;
+         WebWake.wakeUp = null;
+         if (WebWake.timer) {
+            clearTimeout(WebWake.timer);
+            WebWake.timer = 0;
+         }
+         wake();
+      },
+
+      /* The program has ended: nothing wakes it any more. */
+      stop: function() {
+         if (WebWake.timer) clearTimeout(WebWake.timer);
+         WebWake.timer = 0;
+         WebWake.wakeUp = null;
+         if (WebWake.channel) {
+            WebWake.channel.port1.close();
+            WebWake.channel.port2.close();
+            WebWake.channel = null;
+         }
+      }
+   },
+
+   _web_now: function() {
+      return performance.now();
+   },
+
+   _web_sleep__deps: ['$WebWake', '$WebScreen', '$WebInput'],
+   _web_sleep: function(ms) {
+      return Asyncify.handleSleep(function(wakeUp) {
+         WebScreen.show();
+         WebWake.sleeps++;
+         WebWake.wakeUp = wakeUp;
+         if (WebInput.queued.length) {
+            WebWake.resume();
+            return;
+         }
+         WebWake.timer = setTimeout(function() {
+            WebWake.timer = 0;
+            WebWake.resume();
+         }, Math.max(ms, 0));
+      });
+   },
+
+   _web_stop__deps: ['$WebWake'],
+   _web_stop: function() {
+      WebWake.stop();
+   },
+
+   _web_page_address: function(address, size) {
+      var here = typeof location !== 'undefined' ? location.href.replace(/[?#].*$/, '') : '';
+      stringToUTF8(here, address, size);
+   },
+
+   _web_set_title: function(title) {
+      if (typeof document !== 'undefined') document.title = UTF8ToString(title);
+   },
+
+   _web_message: function(text) {
+      var message = UTF8ToString(text);
+      if (Module['onMessage']) Module['onMessage'](message);
+      else err(message);
+   }
+});
