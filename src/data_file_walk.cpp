@@ -48,10 +48,6 @@ constexpr int midi_tracks = 32;         // the loader reads this many track leng
 constexpr int mono_depth = 1;           // a font range of one-bit glyphs, also written as 255
 constexpr int old_mono_depth = 255;
 
-// The kind each object position must have.
-constexpr int required_kinds[data_object_count] = {DAT_BITMAP, DAT_SAMPLE, DAT_SAMPLE,
-                                                   DAT_SAMPLE, DAT_SAMPLE, DAT_FONT};
-
 // printf into a std::string, for messages.
 template <typename... Args> std::string format(const char* pattern, Args... args) {
     char text[320];
@@ -561,7 +557,7 @@ std::string objects_problem(cursor& c, uint32_t count, bool games_own, walk& w, 
         const bool addressed = games_own && i < data_object_count;
         const std::string which =
             format("object %u", i) +
-            (addressed ? " (" + data_kind_name(required_kinds[i]).substr(2) + ")" : "") + within;
+            (addressed ? " (" + data_kind_name(data_object_kinds[i]).substr(2) + ")" : "") + within;
         int type;
         properties.clear();
         for (;;) {
@@ -592,9 +588,9 @@ std::string objects_problem(cursor& c, uint32_t count, bool games_own, walk& w, 
             properties.push_back({property_type, c.at, size});
             c.at += size;
         }
-        if (addressed && type != required_kinds[i]) {
+        if (addressed && type != data_object_kinds[i]) {
             return format("object %u is %s, the game needs %s", i, data_kind_name(type).c_str(),
-                          data_kind_name(required_kinds[i]).c_str());
+                          data_kind_name(data_object_kinds[i]).c_str());
         }
         if (!c.has(8)) {
             return which + " is cut short";
@@ -749,6 +745,9 @@ std::string walk_file(const char* path, DATAFILE** made, bool& no_memory) {
     }
     if (!unreadable.empty()) {
         return unreadable;
+    }
+    if (stream != &file) {
+        std::vector<uint8_t>().swap(file); // the packed bytes, done with before the objects
     }
     cursor c{*stream, start, stream->size()};
     if (!c.has(8) || c.s32() != DAT_MAGIC) {

@@ -54,14 +54,11 @@ constexpr const char* data_file_name = "elementy.dat"; // opened relative to the
 constexpr const char* window_title = "Trasa";          // the window's title bar
 constexpr const char* window_instance = "trasa";       // WM_CLASS, as docks and task switchers
 constexpr const char* window_class = "Trasa";          // ... and the desktop entry know the game
-#ifdef _WIN32
-// A start-up failure's message box, characters a line: Windows wraps the box's text at its own
-// width (48 characters under Wine), so the game's breaks come first, and no line breaks twice.
-constexpr size_t message_box_columns = 44;
-#else
-// ... the library's X message box shows each line as given and cuts what passes its edge.
-constexpr size_t message_box_columns = 60;
-#endif
+// A start-up refusal's characters at most: the library's message box holds no more. The folder
+// the data file was looked for in takes at most folder_shown of them, so that the reason after
+// it is always there to read.
+constexpr size_t refusal_room = 4096;
+constexpr size_t folder_shown = 1024;
 
 // ---------------------------------------------------------------------------------------------
 // Palette: raw 16-bit pixel values, 5-6-5
@@ -88,6 +85,9 @@ constexpr int sound_bonus = 3;       // sample: a bonus life awarded
 constexpr int sound_level_done = 4;  // sample: the route completed
 constexpr int object_font = 5;       // font: every text but the maker tag
 constexpr int data_object_count = 6; // objects the game needs
+// The kind of each of them, in order.
+constexpr int data_object_kinds[data_object_count] = {DAT_BITMAP, DAT_SAMPLE, DAT_SAMPLE,
+                                                      DAT_SAMPLE, DAT_SAMPLE, DAT_FONT};
 constexpr int sheet_min_w = 608;     // the regions below reach column 607
 constexpr int sheet_min_h = 280;     // ... and row 279
 

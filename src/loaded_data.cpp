@@ -18,13 +18,11 @@ std::string loaded_data_problem(const DATAFILE* data) {
                       count == 1 ? "object" : "objects", data_object_count);
         return text;
     }
-    const int required_kinds[data_object_count] = {DAT_BITMAP, DAT_SAMPLE, DAT_SAMPLE,
-                                                   DAT_SAMPLE, DAT_SAMPLE, DAT_FONT};
     for (int i = 0; i < data_object_count; ++i) {
-        if (data[i].type != required_kinds[i]) {
+        if (data[i].type != data_object_kinds[i]) {
             std::snprintf(text, sizeof text, "object %d is %s, the game needs %s", i,
                           data_kind_name(data[i].type).c_str(),
-                          data_kind_name(required_kinds[i]).c_str());
+                          data_kind_name(data_object_kinds[i]).c_str());
             return text;
         }
     }

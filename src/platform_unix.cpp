@@ -219,8 +219,8 @@ bool pointer_can_be_placed() {
 
 // The sound output with a short queue, so that a sound is heard as its click is made, set in the
 // library's configuration in memory only (nothing is written; a player's own configuration
-// keeps every other setting). Without a sound device the game plays silent, and says so once.
-void start_sound() {
+// keeps every other setting). ALSA's messages are shown only where a device was found.
+bool start_sound() {
     const int configured = get_config_int("sound", "sound_freq", -1);
     const int rate = configured > 0 ? configured : sound_default_rate;
     const int frames =
@@ -237,5 +237,23 @@ void start_sound() {
         set_alsa_error_handler(nullptr);
     }
     hook_config_section("sound", nullptr, nullptr, nullptr);
-    std::fputs(found ? held_alsa_messages : "trasa: no sound device: playing silent\n", stderr);
+    if (found) {
+        std::fputs(held_alsa_messages, stderr);
+    }
+    return found;
+}
+
+// The library's X message box shows each line as given and cuts what passes its edge.
+size_t message_box_columns() {
+    return 60;
+}
+
+// The working directory is where the player's files are.
+const char* data_folder_name(const char* working_directory) {
+    return working_directory;
+}
+
+// The launcher and the play command start the game from the folder that holds its data file.
+const char* missing_data_advice() {
+    return "start the game from its data folder";
 }

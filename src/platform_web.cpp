@@ -3,7 +3,7 @@
 #include "globals.h"
 #include "routines.h"
 
-#include <cstdio>
+#include <cstring>
 
 // Start the library; the page carries the game's name and icon itself.
 int start_library() {
@@ -15,10 +15,28 @@ bool pointer_can_be_placed() {
     return false;
 }
 
-// The page's audio output, through the library's mixer; without one the game plays silent, and
-// says so once.
-void start_sound() {
-    if (!install_sound_or_silence(MIDI_NONE)) {
-        std::fputs("trasa: no sound device: playing silent\n", stderr);
+// The page's audio output, through the library's mixer.
+bool start_sound() {
+    return install_sound_or_silence(MIDI_NONE);
+}
+
+// The page wraps a refusal's text to its own width.
+size_t message_box_columns() {
+    return 0;
+}
+
+// The page's folder on its site, where the page finds the data file it hands the game.
+const char* data_folder_name(const char*) {
+    static char page[1024];
+    get_executable_name(page, sizeof page);
+    char* last = std::strrchr(page, '/');
+    if (last != nullptr) {
+        last[1] = '\0';
     }
+    return page;
+}
+
+// A player cannot put a file on the site: the page may come whole when loaded again.
+const char* missing_data_advice() {
+    return "load the page again; the site lacks the game's data file if it stays so";
 }

@@ -52,10 +52,24 @@ bool pointer_can_be_placed() {
     return true;
 }
 
-// The sound output as the library sets it up (DirectSound); without a sound device the game
-// plays silent, and says so once.
-void start_sound() {
-    if (!install_sound_or_silence(MIDI_AUTODETECT)) {
-        std::fputs("trasa: no sound device: playing silent\n", stderr);
-    }
+// The sound output as the library sets it up (DirectSound).
+bool start_sound() {
+    return install_sound_or_silence(MIDI_AUTODETECT);
+}
+
+// Windows wraps a message box's text at its own width (48 characters under Wine), so the game's
+// breaks come first, and no line breaks twice.
+size_t message_box_columns() {
+    return 44;
+}
+
+// The working directory is where the player's files are; the system names it to programs in
+// its code page, where a letter it lacks becomes a question mark.
+const char* data_folder_name(const char* working_directory) {
+    return working_directory;
+}
+
+// The data file lies beside the program, where the Start menu's shortcut starts it.
+const char* missing_data_advice() {
+    return "start the game from its data folder";
 }

@@ -13,10 +13,14 @@ int play_game();        // the whole run: start-up, title, levels; 0 when the pl
 void init_game();       // library, window, bitmaps and the data file, or a clear exit
 void on_close_button(); // the window's close button: only raises close_requested
 
-// platform_unix.cpp or platform_windows.cpp: what one platform has and the other does not
+// platform_*.cpp: what differs by platform, the same routines on each
 int start_library();          // allegro_init with the game's window identity and endings
 bool pointer_can_be_placed(); // the player sees the pointer where the game places it
-void start_sound();           // sound at the latency a click wants, or silence without a device
+bool start_sound(); // sound at the latency a click wants; false: no device, and silence
+size_t message_box_columns(); // a refusal's box, characters a line; 0 where it wraps them itself
+// The folder the data file is looked for in (the working directory), as the player knows it.
+const char* data_folder_name(const char* working_directory);
+const char* missing_data_advice(); // what the player can do when the data file is not there
 
 // board.cpp
 void set_up_board();      // the empty board, legend and maker tag in buffer; the cell tables

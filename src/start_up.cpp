@@ -64,28 +64,43 @@ void in_lines(const char* text, size_t width, char* out, size_t room) {
 }
 
 // Every start-up failure ends here: one line on stderr, the same in a message box where the
-// library can show one, and exit status 1.
+// library can show one, broken into lines where the box shows them as given, and exit status 1.
 [[noreturn]] void fail_start_up(const char* format, ...) {
-    char text[1024];
+    static char text[refusal_room];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     std::fprintf(stderr, "trasa: %s\n", text);
     if (library_started) {
-        static char lines[sizeof text + sizeof text / message_box_columns + 1];
-        in_lines(text, message_box_columns, lines, sizeof lines);
+        static char lines[2 * sizeof text];
+        const size_t columns = message_box_columns();
+        if (columns > 0) {
+            in_lines(text, columns, lines, sizeof lines);
+        } else {
+            std::snprintf(lines, sizeof lines, "%s", text);
+        }
         set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
         allegro_message("Trasa cannot start:\n%s\n", lines);
     }
     std::exit(EXIT_FAILURE);
 }
 
-// The folder the data file is looked for in, for messages, as the system names it to programs
-// (on Windows in the system's code page, where a letter it lacks becomes a question mark).
+// The folder the data file is looked for in, for messages, as the player knows it: its start and
+// its end where it is too long to show whole.
 const char* working_directory() {
     static char here[4096];
-    return getcwd(here, sizeof here) != nullptr ? here : "the current folder";
+    static char shown[folder_shown + 1];
+    const char* folder =
+        data_folder_name(getcwd(here, sizeof here) != nullptr ? here : "the current folder");
+    const size_t length = std::strlen(folder);
+    if (length <= folder_shown) {
+        return folder;
+    }
+    constexpr size_t half = (folder_shown - 3) / 2;
+    std::snprintf(shown, sizeof shown, "%.*s...%s", static_cast<int>(half), folder,
+                  folder + length - half);
+    return shown;
 }
 
 // The data file cannot be had for want of memory, whatever it holds.
@@ -102,8 +117,8 @@ void load_game_data() {
         if (error == ENOMEM) {
             fail_for_memory();
         }
-        fail_start_up("cannot open %s in %s: %s (start the game from its data folder)",
-                      data_file_name, working_directory(), std::strerror(error));
+        fail_start_up("cannot open %s in %s: %s (%s)", data_file_name, working_directory(),
+                      std::strerror(error), missing_data_advice());
     }
     std::fclose(probe);
     const std::string damage = load_data_file(data_file_name, game_data);
@@ -163,7 +178,9 @@ void init_game() {
         fail_start_up("cannot open an %d x %d window at %d bits per pixel: %s", screen_w, screen_h,
                       screen_depth, allegro_error);
     }
-    start_sound();
+    if (!start_sound()) {
+        std::fputs("trasa: no sound device: playing silent\n", stderr);
+    }
     set_close_button_callback(on_close_button);
     buffer = create_bitmap(screen_w, screen_h);
     route_snapshot = create_bitmap(screen_w, screen_h);

@@ -26,6 +26,7 @@ constexpr unsigned long pixels_bound = 1ul << 22;
 constexpr uint32_t frames_bound = 1u << 22;
 constexpr size_t bytes_bound = 16u << 20;
 constexpr size_t stall_properties = 10000; // took the library's loader 41 ms unbounded
+constexpr int nesting_bound = 16;
 
 const char* folder = nullptr;
 
@@ -114,6 +115,15 @@ void objects(const std::vector<object>& game) {
     nested.push_back({DAT_FILE, nested_body(inside), {}});
     make("objects-nested-past-bound", nested,
          "it holds more than 1,024 objects, counting those of the data files in it");
+    // Data files inside data files, one deeper than the bound: each names its place on the way
+    // down, a refusal of some thousand characters, whose reason comes last.
+    std::vector<object> inner{{DAT_DATA, bytes{1}, {}}};
+    for (int depth = 0; depth <= nesting_bound; ++depth) {
+        inner = {{DAT_FILE, nested_body(inner), {}}};
+    }
+    std::vector<object> deep = game;
+    deep.push_back(inner[0]);
+    make("nesting-past-bound", deep, "data files are nested deeper than 16");
 }
 
 // Files at and just past the bound on characters: a font after the six with as many one-bit
@@ -171,6 +181,24 @@ void frames(const std::vector<object>& game) {
          "object 6 (a sound): its 4,194,305 frames are more than the 4,194,304");
 }
 
+// A file at several bounds at once, the most the walk takes: compressed as a whole, its bytes
+// random (literals only, the largest a packed file may be), with objects compressed on their own
+// that unpack to as much again as the file holds.
+void worst(const std::vector<object>& game) {
+    constexpr int alone = 16;
+    constexpr size_t alone_bytes = bytes_bound / alone;
+    std::vector<object> all = game;
+    all.insert(all.end(), alone, packed_on_its_own({DAT_DATA, bytes(alone_bytes, 0), {}}));
+    all.push_back({DAT_DATA, bytes(), {}});
+    uint32_t noise = 12345;
+    all.back().body.resize(bytes_bound - stream_size(all));
+    for (uint8_t& b : all.back().body) {
+        noise = noise * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(noise >> 24);
+    }
+    make("every-bound-compressed", all, "", true);
+}
+
 // Files at and just past the bound on bytes: plain data after the six that fills the file to
 // the bound, stored plain and compressed as a whole; then one byte more.
 void file_bytes(const std::vector<object>& game) {
@@ -205,5 +233,6 @@ int main(int argc, char** argv) {
     pixels(game);
     frames(game);
     file_bytes(game);
+    worst(game);
     return 0;
 }

@@ -158,33 +158,23 @@ TEST(title, a_click_before_the_button_shows_does_nothing) {
 
 TEST(title, the_pointer_is_placed_beside_the_button_only_where_the_player_sees_it_move) {
     // A Wayland desktop names its display to the programs it starts; its X server moves only
-    // its own pointer, not the cursor the player sees. Windows moves the one pointer there is,
-    // and a page none.
-    // {400, 410}: where the player's cursor rests, as the scenario below puts it.
-#if defined(__EMSCRIPTEN__)
-    constexpr spot placed = {400, 410}, under_wayland = placed;
-#elif defined(_WIN32)
-    constexpr spot placed = title_pointer_at, under_wayland = placed;
-#else
-    constexpr spot placed = title_pointer_at, under_wayland = {400, 410};
-#endif
-    const struct {
-        const char* wayland_display;
-        spot pointer;
-    } cases[] = {{nullptr, placed}, {"", placed}, {"wayland-0", under_wayland}};
-    for (const auto& c : cases) {
+    // its own pointer, not the cursor the player sees, and a page moves none: the platform says
+    // where the game may place it, in each of these settings.
+    constexpr spot resting = {400, 410}; // where the player's cursor rests when the button appears
+    for (const char* wayland_display : {static_cast<const char*>(nullptr), "", "wayland-0"}) {
         sim::reset(); // no Wayland display named
-        sim::set_environment("WAYLAND_DISPLAY", c.wayland_display);
-        sim::mouse(400, 410, 0); // where the player's cursor rests when the button appears
+        sim::set_environment("WAYLAND_DISPLAY", wayland_display);
+        const spot pointer = pointer_can_be_placed() ? title_pointer_at : resting;
+        sim::mouse(resting.x, resting.y, 0);
         sim::run(title_screen, [](int ms) {
             if (ms == title_poll_ms) {
                 throw sim::stop{};
             }
         });
         sim::set_environment("WAYLAND_DISPLAY", nullptr);
-        EXPECT_EQ(mouse_x, c.pointer.x) << (c.wayland_display ? c.wayland_display : "no Wayland");
-        EXPECT_EQ(mouse_y, c.pointer.y);
-        EXPECT_EQ(inner_frame_color(), c.pointer.x == 400 ? color_accent : color_board)
+        EXPECT_EQ(mouse_x, pointer.x) << (wayland_display ? wayland_display : "no Wayland");
+        EXPECT_EQ(mouse_y, pointer.y);
+        EXPECT_EQ(inner_frame_color(), pointer.x == resting.x ? color_accent : color_board)
             << "Start lights under the cursor resting on it";
     }
 }

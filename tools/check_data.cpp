@@ -1,6 +1,6 @@
 // check-data: checks a data file against everything the game needs of it and prints a report.
 // usage: check-data FILE.dat   (exit status 0 when the file suits the game, 1 when it does not,
-//                              2 when it cannot be read at all)
+//                              2 when it cannot be read or checked at all)
 //        check-data --layout  (the regions, places, zones and palette the game uses, as JSON)
 #include "globals.h"
 #include "routines.h"
@@ -258,13 +258,17 @@ int main(int argc, char** argv) {
     std::printf("%s\ncontainer\n", path);
     DATAFILE* data = nullptr;
     const std::string damage = load_data_file(path, data);
+    if (damage.empty() && data == nullptr) {
+        // The walk ended for want of memory, before it could say whether the file is sound.
+        report(false, "there is not enough memory to check it");
+        return 2;
+    }
     report(damage.empty(),
            damage.empty() ? "every count and size agrees with the bytes" : "damaged: " + damage);
     if (!damage.empty()) {
         return 1;
     }
-    const std::string unsuitable =
-        data ? loaded_data_problem(data) : "there is not enough memory to load it";
+    const std::string unsuitable = loaded_data_problem(data);
     report(unsuitable.empty(), unsuitable.empty()
                                    ? "six objects: picture, four sounds, font; sheet 16 bpp"
                                    : unsuitable);

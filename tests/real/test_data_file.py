@@ -3,6 +3,7 @@ it is small, and the same sources make it byte for byte again. Files at each bou
 data file may ask of the game are taken by the checker and the game; files past it are refused
 by both, with the same words."""
 import os
+import resource
 import shutil
 import struct
 import subprocess
@@ -146,16 +147,34 @@ class Bounds(unittest.TestCase):
                     self.assertEqual(code, 0, report)
                     self.assertIn("the file suits the game", report)
 
+    def test_the_checker_claims_no_check_it_could_not_make(self):
+        """Under an address space too small to walk a file of the bound's size (the checker as
+        players build it: the sanitizers' shadow asks for more than any such limit), the checker
+        says it could not check the file, and nothing more."""
+        path = dict((name, path) for name, path, _ in self.files)["bytes-at-bound"]
+        limit = 30 << 20
+        run = subprocess.run([os.environ["TRASA_CHECK_PLAIN"], path], capture_output=True,
+                             text=True, timeout=60,
+                             preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS,
+                                                                   (limit, limit)))
+        self.assertEqual(run.returncode, 2, run.stdout + run.stderr)
+        self.assertIn("FAIL there is not enough memory to check it", run.stdout)
+        self.assertNotIn("  ok ", run.stdout)
+
     def test_the_game_plays_each_bound_and_refuses_past_it(self):
+        """In a folder of a long name, which the refusals name: each keeps its reason, on stderr
+        and in its message box."""
         display = harness.Display()
         self.addCleanup(display.close)
         xmessage = harness.fake_xmessage_dir()  # the refusal's message box, answered at once
         self.addCleanup(shutil.rmtree, xmessage, True)
         env = dict(display.env, ASAN_OPTIONS="detect_leaks=0",
                    PATH=xmessage + os.pathsep + os.environ["PATH"])
+        box_text = os.path.join(xmessage, "shown.txt")
         for name, path, refusal in self.files:
             with self.subTest(name):
-                play = tempfile.mkdtemp(prefix="trasa-bound-", dir=self.folder)
+                play = tempfile.mkdtemp(prefix="trasa-bound-" + "a-long-folder-name-" * 6,
+                                        dir=self.folder)
                 os.symlink(path, os.path.join(play, "elementy.dat"))
                 game = harness.Game(cwd=play, env=env)
                 if refusal:
@@ -163,6 +182,10 @@ class Bounds(unittest.TestCase):
                     self.assertEqual(code, 1, err)
                     self.assertIn("elementy.dat in " + play + " is damaged: ", err)
                     self.assertIn(refusal, err)
+                    with open(box_text) as f:
+                        box = " ".join(f.read().split())
+                    os.remove(box_text)
+                    self.assertIn(refusal, box)
                 else:
                     shown = harness.wait_until(
                         lambda: harness.shows_at(display.pixels(), "title_panel"), 30)
