@@ -1,25 +1,43 @@
 #!/usr/bin/env bash
-# Install the Debian packages the build (with "windows", the Windows program's too; with "web",
-# the page's; with "test", every test's, of all three) need, where missing.
+# Install the Debian packages a command needs, where missing: "play" (scripts/play.sh) the
+# native build's; "windows" and "web" (scripts/cross.sh) also what builds the library for that
+# platform and the program; "test" (scripts/test.sh, bench/run.py) all of those and what every
+# test runs. With "test", PipeWire's ALSA plugin is also fetched from the archive and unpacked
+# into build-downloads/, for the sound tests: Debian will not install it beside PulseAudio.
 # usage: scripts/deps.sh [play|windows|web|test]
 set -euo pipefail
+cd "$(dirname "$0")/.."
+command="${1:-play}"
 packages=(cmake make g++ pkg-config liballegro4-dev libcairo2-dev fonts-dejavu-core
           console-setup-linux)
-if [ "${1:-play}" = windows ] || [ "${1:-play}" = test ]; then
-    packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-               nsis curl)
-fi
-if [ "${1:-play}" = web ] || [ "${1:-play}" = test ]; then
-    packages+=(emscripten python3)
-fi
-if [ "${1:-play}" = test ]; then
-    packages+=(chromium firefox-esr libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-utils openbox weston
-               xwayland pulseaudio pulseaudio-utils libasound2-plugins pipewire pipewire-pulse
-               wireplumber dbus python3 sox desktop-file-utils appstream man-db mandoc dpkg-dev
-               debhelper lintian wine wine64
-               # What Wine's X driver loads when it finds it: input, screens, cursors.
-               libxi6 libxrandr2 libxrender1 libxcursor1 libxfixes3 libxinerama1 libxcomposite1)
-fi
+# The library's source, fetched and patched (allegro/unpack_source.sh).
+library=(curl patch)
+case "$command" in
+    play) ;;
+    windows)
+        packages+=("${library[@]}" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+                   binutils-mingw-w64-x86-64 nsis)
+        ;;
+    web)
+        packages+=("${library[@]}" emscripten python3)
+        ;;
+    test)
+        packages+=("${library[@]}" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+                   binutils-mingw-w64-x86-64 nsis emscripten python3
+                   chromium firefox-esr libgtest-dev googletest libbenchmark-dev xvfb xdotool
+                   x11-utils openbox weston xwayland pulseaudio pulseaudio-utils
+                   libasound2-plugins pipewire pipewire-pulse wireplumber dbus sox
+                   desktop-file-utils appstream man-db mandoc dpkg-dev debhelper lintian git
+                   wine wine64
+                   # What Wine's X driver loads when it finds it: input, screens, cursors.
+                   libxi6 libxrandr2 libxrender1 libxcursor1 libxfixes3 libxinerama1
+                   libxcomposite1)
+        ;;
+    *)
+        echo "usage: scripts/deps.sh [play|windows|web|test]" >&2
+        exit 2
+        ;;
+esac
 # Installed once dpkg has configured it, even while triggers are still to run (as they are while
 # another apt run finishes), held or not.
 installed() {
@@ -29,17 +47,29 @@ installed() {
         *) return 1 ;;
     esac
 }
-missing=()
-for p in "${packages[@]}"; do
-    installed "$p" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 # Another apt or dpkg run may hold the locks: wait for it, as apt itself can, rather than fail.
-wait_for_lock=(-o DPkg::Lock::Timeout=600)
-"${as_root[@]}" apt-get "${wait_for_lock[@]}" update -qq
-"${as_root[@]}" apt-get "${wait_for_lock[@]}" install -y -qq --no-install-recommends \
-    "${missing[@]}" > /dev/null
+apt=("${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600)
+missing=()
+for p in "${packages[@]}"; do
+    installed "$p" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    "${apt[@]}" update -qq
+    "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" > /dev/null
+fi
+if [ "$command" = test ] && ! installed pipewire-alsa && [ ! -d build-downloads/pipewire-alsa ]
+then
+    mkdir -p build-downloads
+    (
+        cd build-downloads
+        rm -f pipewire-alsa_*.deb
+        apt-get download -qq pipewire-alsa 2> /dev/null ||
+            { "${apt[@]}" update -qq && apt-get download -qq pipewire-alsa; }
+        dpkg-deb -x pipewire-alsa_*.deb pipewire-alsa.part
+        mv pipewire-alsa.part pipewire-alsa
+    )
+fi

@@ -410,7 +410,7 @@ class SoundServer:
         wait_until(lambda: os.path.exists(bus), 10, 0.01)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = env["DBUS_SESSION_BUS_ADDRESS"] = (
             f"unix:path={bus}")
-        self.asoundrc("pipewire", pipewire_alsa_plugins(self.root))
+        self.asoundrc("pipewire", pipewire_alsa_plugins())
         for command in (["pipewire"], ["wireplumber"], ["pipewire-pulse"]):
             self.start(command, env)
 
@@ -433,21 +433,19 @@ class SoundServer:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-def pipewire_alsa_plugins(folder):
+def pipewire_alsa_plugins():
     """PipeWire's ALSA plugins (pcm and ctl) by path: the installed ones, or, where Debian's
-    pipewire-alsa is not installed (it cannot be beside pulseaudio), the package fetched from
-    the archive with apt and unpacked into `folder`."""
+    pipewire-alsa is not installed (it cannot be beside pulseaudio), those scripts/deps.sh
+    unpacked from the archive's package into build-downloads/."""
     libraries = "/usr/lib/x86_64-linux-gnu/alsa-lib"
     names = {part: f"libasound_module_{part}_pipewire.so" for part in ("pcm", "ctl")}
     if all(os.path.exists(os.path.join(libraries, n)) for n in names.values()):
         return {}
-    subprocess.run(["apt-get", "download", "pipewire-alsa"], cwd=folder, check=True,
-                   capture_output=True, timeout=120)
-    package = [f for f in os.listdir(folder) if f.startswith("pipewire-alsa_")][0]
-    unpacked = os.path.join(folder, "pipewire-alsa")
-    subprocess.run(["dpkg-deb", "-x", os.path.join(folder, package), unpacked], check=True,
-                   timeout=60)
-    return {part: unpacked + libraries + "/" + n for part, n in names.items()}
+    unpacked = os.path.join(SOURCE, "build-downloads", "pipewire-alsa") + libraries
+    if not all(os.path.exists(os.path.join(unpacked, n)) for n in names.values()):
+        raise RuntimeError(f"PipeWire's ALSA plugin is in neither {libraries} nor {unpacked}: "
+                           "scripts/deps.sh test fetches it")
+    return {part: os.path.join(unpacked, n) for part, n in names.items()}
 
 
 def sounds_in(values, rate, gap_ms=30):

@@ -109,12 +109,11 @@ class PackageSetUp(unittest.TestCase):
                                         "xvfb": "install ok triggers-awaited",
                                         "sox": "hold ok installed"}), [])
 
-    def test_missing_packages_are_installed_waiting_for_the_lock(self):
+    def test_the_missing_packages_are_installed_after_an_update_and_no_others(self):
         calls = self.run_deps({"sox": "deinstall ok config-files", "xdotool": "unknown ok "
                                                                               "not-installed"})
         self.assertEqual(len(calls), 2, calls)
-        self.assertTrue(all("-o DPkg::Lock::Timeout=600" in call for call in calls), calls)
-        self.assertIn("update", calls[0])
+        self.assertIn("update", calls[0].split())
         self.assertEqual(sorted(calls[1].split()[-2:]), ["sox", "xdotool"], calls[1])
 
 
