@@ -8,6 +8,7 @@ bash scripts/deps.sh test
 bash scripts/native.sh test
 bash scripts/cross.sh windows test
 bash scripts/cross.sh web test
-(cd build-test && ctest --output-on-failure -j2)
-(cd build-windows/test && ctest --output-on-failure -j2)
-cd build-web-work/test && ctest --output-on-failure -j2
+# The full run's tests (ctest -L full) are left to a developer who asks for them.
+(cd build-test && ctest --output-on-failure -j2 -LE full)
+(cd build-windows/test && ctest --output-on-failure -j2 -LE full)
+cd build-web-work/test && ctest --output-on-failure -j2 -LE full

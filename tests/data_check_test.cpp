@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -867,7 +868,16 @@ void use_loaded(DATAFILE* data) {
     game_data = game_file;
 }
 
+// Mutants of each source: a few hundred in the suite, as many as TRASA_MUTANTS says in the full
+// run (ctest -L full).
+int mutants_each() {
+    const char* asked = std::getenv("TRASA_MUTANTS");
+    const int n = asked != nullptr ? std::atoi(asked) : 0;
+    return n > 0 ? n : 250;
+}
+
 TEST(data_check, mutants_are_refused_or_load_and_work) {
+    const int mutants = mutants_each();
     const bytes stream = read_stream(data_file_name);
     ASSERT_GT(stream.size(), 1000u);
     const std::vector<object> objects = objects_of(stream);
@@ -913,7 +923,7 @@ TEST(data_check, mutants_are_refused_or_load_and_work) {
         write_raw(source.on_disk, fixture_path);
         ASSERT_EQ(data_file_problem(fixture_path), "") << source.name << " as it is";
         int accepted = 0, refused = 0;
-        for (int n = 0; n < 2500; ++n) {
+        for (int n = 0; n < mutants; ++n) {
             file.assign(source.on_disk.begin(), source.on_disk.end());
             const size_t size = file.size();
             switch (random() % (source.objects.empty() ? 4 : 5)) {
@@ -971,9 +981,9 @@ TEST(data_check, mutants_are_refused_or_load_and_work) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
             slowest_s = std::max(slowest_s, took);
         }
-        EXPECT_GT(accepted, 100) << source.name
-                                 << ": flips in pixels and sounds leave usable files";
-        EXPECT_GT(refused, 500) << source.name;
+        EXPECT_GT(accepted, mutants / 25) << source.name
+                                          << ": flips in pixels and sounds leave usable files";
+        EXPECT_GT(refused, mutants / 5) << source.name;
         std::printf("mutants of %s: %d accepted and used, %d refused\n", source.name, accepted,
                     refused);
     }

@@ -643,13 +643,10 @@ class GameTest(unittest.TestCase):
         self.wait_for(lambda s: shows_at(s, "game_over_banner"), what="game-over panel")
 
     def leave_by_escape(self):
-        """Escape, pressed again if a loaded machine loses the press, until the panel shows;
-        the pointer parked first, so that it hides nothing of the panel."""
+        """Escape, pressed once, then the game-over panel; the pointer parked first, so that it
+        hides nothing of the panel."""
         self.park_pointer()
-        for _ in range(3):
-            self.display.key("Escape")
-            if wait_until(lambda: shows_at(self.display.pixels(), "game_over_banner"), 3):
-                break
+        self.display.key("Escape")
         self.wait_for_game_over()
 
     def quit(self, zero_length=False, within=2):

@@ -74,6 +74,21 @@ def game_window(display):
     return None
 
 
+def painted(display, box):
+    """The box has drawn its words: dark pixels on its light face, below its title bar."""
+    run = subprocess.run(["xdotool", "getwindowgeometry", "--shell", box], env=display.env,
+                         capture_output=True, text=True, timeout=10)
+    shape = {k: int(v) for k, v in (line.split("=") for line in run.stdout.split())
+             if k in ("X", "Y", "WIDTH", "HEIGHT")}
+    shot = display.pixels()
+    dark = 0
+    for y in range(shape["Y"] + 30, shape["Y"] + shape["HEIGHT"] - 4, 2):
+        for x in range(shape["X"] + 4, shape["X"] + shape["WIDTH"] - 4, 2):
+            if 0 <= x < shot.width and 0 <= y < shot.height and max(shot.screen_rgb(x, y)) < 90:
+                dark += 1
+    return dark > 20
+
+
 def message_boxes(display):
     """The windows titled as the game that show a box, drawn light on the black screen: Wine
     also keeps a window of that title for the program, hidden, and mapped early."""
@@ -179,15 +194,14 @@ class UnderWine(harness.GameTest):
                 self.assertTrue(harness.wait_until(lambda: message_boxes(display), 60),
                                 "a message box")
                 self.assertIsNone(game.process.poll(), "it waits for the player")
-                # Return on its OK button, once the box is shown and has the keyboard, as a
-                # click on it gives it; pressed again until then.
-                for _ in range(30):
-                    for box in message_boxes(display):
-                        subprocess.run(["xdotool", "windowfocus", box, "keydown", "Return",
-                                        "sleep", "0.2", "keyup", "Return"], env=display.env,
-                                       capture_output=True, timeout=10)
-                    if harness.wait_until(lambda: game.process.poll() is not None, 2):
-                        break
+                # Return on its OK button, once: the box has painted its text, so its window
+                # takes messages, and is given the keyboard, as a click on it gives it.
+                box = message_boxes(display)[0]
+                self.assertTrue(harness.wait_until(lambda: painted(display, box), 30),
+                                "the message box shows its text")
+                subprocess.run(["xdotool", "windowfocus", "--sync", box, "keydown", "Return",
+                                "sleep", "0.2", "keyup", "Return"], env=display.env,
+                               check=True, capture_output=True, timeout=10)
                 code, _, err = game.wait(timeout=30)
                 self.assertEqual(code, 1, err)
                 self.assertIn(fault, err)
