@@ -25,7 +25,7 @@ case "$command" in
         packages+=("${library[@]}" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
                    binutils-mingw-w64-x86-64 nsis emscripten python3
                    chromium firefox-esr libgtest-dev googletest libbenchmark-dev xvfb xdotool
-                   x11-utils openbox weston xwayland pulseaudio pulseaudio-utils
+                   x11-utils libxtst-dev openbox weston xwayland pulseaudio pulseaudio-utils
                    libasound2-plugins pipewire pipewire-pulse wireplumber dbus sox
                    desktop-file-utils appstream man-db mandoc dpkg-dev debhelper lintian git
                    wine wine64

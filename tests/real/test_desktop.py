@@ -7,7 +7,7 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
+import threading
 import unittest
 
 import harness
@@ -28,6 +28,34 @@ def wm_state(env, window):
                          text=True, timeout=10)
     found = re.search(r"window state: (\w+)", run.stdout)
     return found.group(1) if found else ""
+
+
+class DrawLog:
+    """What the X server takes from its clients from now on: each picture put on a window and
+    each change of a window's WM_STATE (tests/real/draw_log.cpp), one line each."""
+
+    def __init__(self, env):
+        self.process = subprocess.Popen([os.environ["TRASA_DRAW_LOG"]], env=env,
+                                        stdout=subprocess.PIPE, text=True)
+        self.read = []
+        self.reader = threading.Thread(target=self.take, daemon=True)
+        self.reader.start()
+        if not harness.wait_until(lambda: "recording" in self.read, 10, 0.01):
+            self.close()
+            raise RuntimeError("the X server records nothing")
+
+    def take(self):
+        for line in self.process.stdout:
+            self.read.append(line.strip())
+
+    def lines(self):
+        return list(self.read)
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+        self.reader.join(timeout=10)
+        self.process.stdout.close()
 
 
 class UnderOpenbox(harness.GameTest):
@@ -101,12 +129,24 @@ class UnderOpenbox(harness.GameTest):
     def test_a_route_dealt_while_iconified_shows_and_plays_after(self):
         start, finish = self.begin_play()
         self.display.click(*harness.cell_centre(start))
+        log = DrawLog(self.env)
+        self.addCleanup(log.close)
+        # The last marker: the level's banner and the next route follow, 2.7 s on.
         self.display.click(*harness.cell_centre(finish))
         self.display.xdotool("windowminimize", self.window)
-        self.assertTrue(harness.wait_until(lambda: wm_state(self.env, self.window) == "Iconic"))
-        # The level's banner and the next route take 2.7 s; the window comes back after them,
-        # so that the new route was drawn while it was away (it also plays if it comes sooner).
-        time.sleep(3)
+        # In the order the X server took them: the window iconic, then the next route's whole
+        # picture put on the game's window; only then is it shown again.
+        iconic = f"state {int(self.window)} 3"
+        whole = " {} {}".format(harness.NUMBERS["screen_w"], harness.NUMBERS["screen_h"])
+
+        def dealt(lines):
+            if iconic not in lines:
+                return False
+            after = lines[lines.index(iconic):]
+            return any(line.startswith("put ") and line.endswith(whole) for line in after)
+        self.assertTrue(harness.wait_until(lambda: dealt(log.lines()), 20), log.lines())
+        before = log.lines()[:log.lines().index(iconic)]
+        self.assertFalse([l for l in before if l.endswith(whole)], "no route dealt before it")
         self.display.xdotool("windowactivate", self.window)
         self.plays_the_route_shown()
 
