@@ -85,7 +85,8 @@ class ThroughPulseAudio(harness.GameTest):
         # Both places are known to a few milliseconds: the sounds' onsets to the millisecond,
         # the fit to a period of the fanfare's first note.
         self.assertGreater(fanfare_lag, -0.005, "the fanfare is not heard before the last hit")
-        self.assertLess(fanfare_at - (presses[1] - presses[0]), 0.1,
+        # With the last hit, not after the pause of half a second that follows it.
+        self.assertLess(fanfare_at - (presses[1] - presses[0]), 0.3,
                         "the fanfare is heard with the last hit")
         mixed = mix((scaled[0], 0), (scaled[1], round(max(0.0, fanfare_lag) * rate)))
         expected = [harness.sounds_in(samples, rate)
@@ -102,6 +103,9 @@ class ThroughPulseAudio(harness.GameTest):
                 self.assertAlmostEqual(length, wav_length, delta=0.02, msg="its own length")
         self.assertLessEqual(inner_gap, max(gap for _, gap in expected) + 0.005,
                              "no sound breaks off within")
+        # Escape counts only once the miss's banner has given way to the next route.
+        self.wait_for(lambda s: harness.shows_at(s, "miss_banner"), what="the miss banner")
+        self.wait_for(lambda s: not harness.shows_at(s, "miss_banner"), what="the next route")
         self.leave_by_escape()
         self.quit()
         self.assertNotIn("no sound device", self.game.err)
