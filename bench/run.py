@@ -537,7 +537,8 @@ def web_pages():
     bare, plain = os.path.join(floors, "bare"), os.path.join(floors, "plain")
     os.makedirs(bare)
     os.makedirs(plain)
-    for name in ("index.html", "page.js", "elementy.dat", "icon.png"):
+    for name in ("index.html", "page.js", "manifest.webmanifest", "elementy.dat", "icon.png",
+                 "icon-192.png", "icon-512.png"):
         shutil.copy(os.path.join(game, name), bare)
     for name in ("trasa.js", "trasa.wasm"):
         shutil.copy(os.path.join(ROOT, "build-web-work", "game", "bare", name), bare)

@@ -59,7 +59,8 @@ if [ "$platform" = windows ]; then
 fi
 rm -rf build-web
 mkdir build-web
-cp "$tree"/{index.html,page.js,trasa.js,trasa.wasm,elementy.dat,icon.png,trasa.html} build-web/
+cp "$tree"/{index.html,page.js,manifest.webmanifest,trasa.js,trasa.wasm,elementy.dat} \
+    "$tree"/{icon.png,icon-192.png,icon-512.png,trasa.html} build-web/
 echo "Built build-web/ (index.html and what it loads) and build-web/trasa.html"
 if [ "$mode" = serve ]; then
     echo "Play at http://127.0.0.1:8000/ (Ctrl+C ends the server)"

@@ -34,6 +34,64 @@ static_assert(std::atomic<uint64_t>::is_always_lock_free, "the press must cross 
 uint32_t presses_taken = 0; // last_press's count when the game thread last took it
 bool held_over = false;     // the left button may still be down from before the screen changed
 
+// The cell (1 to 88) a point of grid_zone lies in, or 0 outside it.
+int cell_at(int x, int y) {
+    if (!in_zone(grid_zone, x, y)) {
+        return 0;
+    }
+    return grid_columns * ((y - grid_top) / cell_size) + (x - grid_left) / cell_size + 1;
+}
+
+// A pixel of buffer that a press would take for a marker's.
+bool marker_pixel_at(int x, int y) {
+    if (!in_zone(click_zone, x, y)) {
+        return false;
+    }
+    const int pixel = getpixel(buffer, x, y);
+    return pixel != color_board && pixel != color_backdrop;
+}
+
+// The marker pixel nearest to `at` within `reach`, if it lies in the cell the finger is in:
+// where another cell's marker is nearer, or none is near, the press stays where it is.
+spot aim_at_markers(spot at, int reach) {
+    spot nearest = at;
+    long best = static_cast<long>(reach) * reach + 1;
+    for (int y = at.y - reach; y <= at.y + reach; ++y) {
+        for (int x = at.x - reach; x <= at.x + reach; ++x) {
+            const long d =
+                static_cast<long>(x - at.x) * (x - at.x) + static_cast<long>(y - at.y) * (y - at.y);
+            if (d < best && marker_pixel_at(x, y)) {
+                best = d;
+                nearest = {x, y};
+            }
+        }
+    }
+    const int cell = cell_at(at.x, at.y);
+    return cell != 0 && cell_at(nearest.x, nearest.y) == cell ? nearest : at;
+}
+
+// The point of the nearest button within `reach`; where none is so near, `at` itself.
+spot aim_at_buttons(spot at, int reach) {
+    spot aimed = at;
+    long best = static_cast<long>(reach) * reach + 1;
+    for (int i = 0; i < pointer_targets.button_count; ++i) {
+        const zone& z = pointer_targets.buttons[i];
+        const spot p = {at.x < z.x1   ? z.x1
+                        : at.x > z.x2 ? z.x2
+                                      : at.x,
+                        at.y < z.y1   ? z.y1
+                        : at.y > z.y2 ? z.y2
+                                      : at.y};
+        const long d = static_cast<long>(p.x - at.x) * (p.x - at.x) +
+                       static_cast<long>(p.y - at.y) * (p.y - at.y);
+        if (d < best) {
+            best = d;
+            aimed = p;
+        }
+    }
+    return aimed;
+}
+
 } // namespace
 
 // Compose the empty board, the status-bar legend and the maker tag; runs once, after the title.
@@ -97,15 +155,28 @@ void poll_pointer() {
     if (held_over) {
         b &= ~1;
     }
+    const int reach = (b & 1) != 0 ? pointer_reach() : 0;
+    if (reach > 0) {
+        const spot aimed = finger_aim({x, y}, reach);
+        x = aimed.x;
+        y = aimed.y;
+    }
     if (pointer_x != x || pointer_y != y || pointer_buttons != b) {
         pointer_x = x;
         pointer_y = y;
         pointer_buttons = b;
     }
-    if (in_zone(grid_zone, pointer_x, pointer_y)) {
-        hovered_cell = grid_columns * ((pointer_y - grid_top) / cell_size) +
-                       (pointer_x - grid_left) / cell_size + 1;
+    if (const int cell = cell_at(pointer_x, pointer_y)) {
+        hovered_cell = cell;
     }
+}
+
+// A finger covers more than the pixel its press reports, and lands beside what the player aimed
+// at: the press is taken at the nearest point it may have been meant for, within its reach.
+spot finger_aim(spot at, int reach) {
+    reach = reach < finger_reach_limit ? reach : finger_reach_limit;
+    const spot aimed = pointer_targets.markers ? aim_at_markers(at, reach) : at;
+    return pointer_targets.button_count > 0 ? aim_at_buttons(aimed, reach) : aimed;
 }
 
 // Clicks made before a button appeared were not aimed at it: they count nowhere.

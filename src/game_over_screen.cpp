@@ -79,6 +79,9 @@ game_over_choice game_over_screen() {
     }
     draw_game_over_panel();
     ignore_held_press();
+    static constexpr zone both_buttons[] = {continue_zone, quit_zone};
+    pointer_targets =
+        lives == 0 ? finger_targets{false, both_buttons, 2} : finger_targets{false, &quit_zone, 1};
     int hover = 0;
     for (;;) {
         poll_pointer();

@@ -17,3 +17,4 @@ BITMAP* buffer = nullptr;
 BITMAP* route_snapshot = nullptr;
 BITMAP* sprites = nullptr;
 FONT* hud_font = nullptr;
+finger_targets pointer_targets = {false, nullptr, 0};

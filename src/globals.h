@@ -26,6 +26,14 @@ struct spot {
     int x, y;
 };
 
+// What a finger's press on the screen shown may be meant for: the marker pixels of buffer, or
+// the screen's buttons.
+struct finger_targets {
+    bool markers;        // the markers drawn in buffer, of the cell the finger is in only
+    const zone* buttons; // the zones where a press counts, `button_count` of them
+    int button_count;
+};
+
 // True when (x, y) lies in the zone, rim included.
 constexpr bool in_zone(const zone& z, int x, int y) {
     return x >= z.x1 && x <= z.x2 && y >= z.y1 && y <= z.y2;
@@ -88,8 +96,8 @@ constexpr int data_object_count = 6; // objects the game needs
 // The kind of each of them, in order.
 constexpr int data_object_kinds[data_object_count] = {DAT_BITMAP, DAT_SAMPLE, DAT_SAMPLE,
                                                       DAT_SAMPLE, DAT_SAMPLE, DAT_FONT};
-constexpr int sheet_min_w = 608;     // the regions below reach column 607
-constexpr int sheet_min_h = 280;     // ... and row 279
+constexpr int sheet_min_w = 608; // the regions below reach column 607
+constexpr int sheet_min_h = 280; // ... and row 279
 
 // Every sample plays once at full volume, centred, at its own speed.
 constexpr int sound_volume = 255;
@@ -175,16 +183,17 @@ constexpr zone lost_life_box{life_icons_at.x, life_icons_at.y, life_icons_at.x +
 
 constexpr int lives_at_start = 3;
 constexpr int route_length_at_start = 2;
-constexpr int bonus_level_step = 5;       // a bonus life on levels 1 + 5k (6, 11, 16, ...)
-constexpr int route_draw_delay_ms = 200;  // pause before a route appears
-constexpr int trace_poll_ms = 1;          // one tracing pass
-constexpr int miss_blinks = 5;            // two frames each
-constexpr int miss_blink_frame_ms = 150;  // each blink frame
-constexpr int miss_banner_ms = 1500;      // banner shown before the retry
-constexpr int level_done_pause_ms = 500;  // route shown complete before the banner
-constexpr int level_banner_ms = 1500;     // banner shown
-constexpr int level_clear_pause_ms = 500; // cleared board shown before the next route
-constexpr int hit_present_rows = 580;     // rows 0 to 579 presented after a hit
+constexpr int bonus_level_step = 5;           // a bonus life on levels 1 + 5k (6, 11, 16, ...)
+constexpr int route_draw_delay_ms = 200;      // pause before a route appears
+constexpr int trace_poll_ms = 1;              // one tracing pass
+constexpr int miss_blinks = 5;                // two frames each
+constexpr int miss_blink_frame_ms = 150;      // each blink frame
+constexpr int miss_banner_ms = 1500;          // banner shown before the retry
+constexpr int level_done_pause_ms = 500;      // route shown complete before the banner
+constexpr int level_banner_ms = 1500;         // banner shown
+constexpr int level_clear_pause_ms = 500;     // cleared board shown before the next route
+constexpr int hit_present_rows = 580;         // rows 0 to 579 presented after a hit
+constexpr int finger_reach_limit = cell_size; // pixels: no finger's press is taken further
 // After a completed route, everything from the board frame down is presented: the status bar
 // keeps the old level number until the next route.
 constexpr int level_present_top = board_frame.y1;
@@ -258,3 +267,5 @@ extern BITMAP* buffer;         // 800 x 600 picture where all drawing is compose
 extern BITMAP* route_snapshot; // buffer with the route's lines and no markers; draw_route
 extern BITMAP* sprites;        // the sprite sheet, object 0 of game_data; init_game
 extern FONT* hud_font;         // font of every text but the maker tag, object 5; init_game
+// What a finger's press is taken for on the screen now shown; each screen as it begins.
+extern finger_targets pointer_targets;

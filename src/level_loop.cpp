@@ -73,6 +73,7 @@ void complete_route() {
 // Follow the pointer once a millisecond until the route is done, missed, or play is left.
 trace_end trace_route(int& bonus_given) {
     int progress = 0;
+    pointer_targets = {true, nullptr, 0};
     poll_pointer();
     if (close_requested) {
         return trace_end::game_over;

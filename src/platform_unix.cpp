@@ -217,6 +217,11 @@ bool pointer_can_be_placed() {
     return true;
 }
 
+// A mouse's press is at its pixel.
+int pointer_reach() {
+    return 0;
+}
+
 // The sound output with a short queue, so that a sound is heard as its click is made, set in the
 // library's configuration in memory only (nothing is written; a player's own configuration
 // keeps every other setting). ALSA's messages are shown only where a device was found.

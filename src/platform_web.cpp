@@ -15,6 +15,11 @@ bool pointer_can_be_placed() {
     return false;
 }
 
+// A finger's press, as the page reports it, covers its contact and more: a mouse's is exact.
+int pointer_reach() {
+    return web_get_pointer_reach();
+}
+
 // The page's audio output, through the library's mixer.
 bool start_sound() {
     return install_sound_or_silence(MIDI_NONE);

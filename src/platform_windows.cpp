@@ -52,6 +52,11 @@ bool pointer_can_be_placed() {
     return true;
 }
 
+// The mouse, and a touch screen's press as Windows passes it on, are taken at their pixel.
+int pointer_reach() {
+    return 0;
+}
+
 // The sound output as the library sets it up (DirectSound).
 bool start_sound() {
     return install_sound_or_silence(MIDI_AUTODETECT);

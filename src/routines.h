@@ -16,7 +16,8 @@ void on_close_button(); // the window's close button: only raises close_requeste
 // platform_*.cpp: what differs by platform, the same routines on each
 int start_library();          // allegro_init with the game's window identity and endings
 bool pointer_can_be_placed(); // the player sees the pointer where the game places it
-bool start_sound(); // sound at the latency a click wants; false: no device, and silence
+int pointer_reach(); // pixels around the press held or last made that it may be meant for; 0: exact
+bool start_sound();  // sound at the latency a click wants; false: no device, and silence
 size_t message_box_columns(); // a refusal's box, characters a line; 0 where it wraps them itself
 // The folder the data file is looked for in (the working directory), as the player knows it.
 const char* data_folder_name(const char* working_directory);
@@ -26,10 +27,11 @@ const char* missing_data_advice(); // what the player can do when the data file 
 void set_up_board();      // the empty board, legend and maker tag in buffer; the cell tables
 void build_cell_tables(); // centres of cells 1 to 88
 void poll_pointer();      // the library's mouse state into the pointer state and hovered_cell
-void on_mouse_change(int flags); // the library's input thread: keeps each left-button press
-void forget_earlier_clicks();    // presses made so far count nowhere
-void ignore_held_press();        // ... and one still held counts only after a release
-bool escape_down();              // the Escape key is down now
+spot finger_aim(spot at, int reach); // where a finger's press at `at` is taken, by pointer_targets
+void on_mouse_change(int flags);     // the library's input thread: keeps each left-button press
+void forget_earlier_clicks();        // presses made so far count nowhere
+void ignore_held_press();            // ... and one still held counts only after a release
+bool escape_down();                  // the Escape key is down now
 
 // route.cpp
 void prepare_level(); // status bar and a new random route of route_length cells

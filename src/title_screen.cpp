@@ -40,6 +40,7 @@ void title_screen() {
     }
     draw_start_button();
     forget_earlier_clicks();
+    pointer_targets = {false, &start_hover_zone, 1};
     int hover = 0;
     for (;;) {
         poll_pointer();

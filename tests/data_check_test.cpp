@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -981,8 +981,8 @@ TEST(data_check, mutants_are_refused_or_load_and_work) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
             slowest_s = std::max(slowest_s, took);
         }
-        EXPECT_GT(accepted, mutants / 25) << source.name
-                                          << ": flips in pixels and sounds leave usable files";
+        EXPECT_GT(accepted, mutants / 25)
+            << source.name << ": flips in pixels and sounds leave usable files";
         EXPECT_GT(refused, mutants / 5) << source.name;
         std::printf("mutants of %s: %d accepted and used, %d refused\n", source.name, accepted,
                     refused);

@@ -25,7 +25,8 @@ EM_JS(double, now_ms, (), { return performance.now(); });
 
 // A pointer event from the page at every turn of its timers, until stopped.
 EM_JS(void, start_input, (), {
-    globalThis.trasa_feeder = setInterval(function() { WebInput.queue(WebInput.POINTER, 0, 0, 0); }, 0);
+    globalThis.trasa_feeder = setInterval(
+        function() { WebInput.queue(WebInput.POINTER, 0, 0, 0); }, 0);
 });
 EM_JS(void, stop_input, (), { clearInterval(globalThis.trasa_feeder); });
 
@@ -56,7 +57,8 @@ int main() {
         std::exit(1);
     }
     const rests quiet = rest_in_turn(200, 2);
-    expect(quiet.shortest_ms >= 2.0, "with no input, no rest of 2 ms is shorter", quiet.shortest_ms);
+    expect(quiet.shortest_ms >= 2.0, "with no input, no rest of 2 ms is shorter",
+           quiet.shortest_ms);
     expect(quiet.sleeps_per_rest == 1.0, "with no input, each rest is one sleep",
            quiet.sleeps_per_rest);
 

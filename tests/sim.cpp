@@ -14,6 +14,7 @@ std::vector<wait> waits;
 std::vector<screen_blit> presents;
 
 std::function<void()> before_escape_test;
+int finger_reach = 0;
 
 namespace {
 script current_player;
@@ -37,6 +38,7 @@ void reset(unsigned seed) {
         slot = 0;
     }
     pointer_x = pointer_y = pointer_buttons = hovered_cell = 0;
+    finger_reach = 0;
     close_requested = 0;
     clear_to_color(buffer, 0);
     clear_to_color(route_snapshot, 0);
@@ -258,6 +260,9 @@ void __wrap_blit(BITMAP* source, BITMAP* dest, int sx, int sy, int dx, int dy, i
         }
     }
     __real_blit(source, dest, sx, sy, dx, dy, w, h);
+}
+int __wrap__Z13pointer_reachv() {
+    return sim::finger_reach;
 }
 bool __real__Z11escape_downv();
 bool __wrap__Z11escape_downv() {

@@ -73,6 +73,10 @@ void click(int x, int y);
 // thread may change the key at any moment, also between two tests with no wait between.
 extern std::function<void()> before_escape_test;
 
+// How far around its point the press the library reports may be meant, as a page reports a
+// finger's: 0, a mouse's exact press, unless a scenario sets it.
+extern int finger_reach;
+
 // A pixel of `cell`'s marker that counts for a click (in buffer), or {-1, -1} if it has none.
 spot marker_pixel(int cell);
 

@@ -35,8 +35,10 @@ picture draw_sheet();
 // A picture of the sheet with every region outlined and named, as PNG.
 bool write_sheet_map(const std::string& path, const picture& sheet);
 
-// The desktop icon, as PNG.
-bool write_icon(const std::string& path);
+constexpr int icon_size = 64; // the desktop icon's side, pixels; the drawing's own scale
+
+// The icon as PNG, `size` pixels square.
+bool write_icon(const std::string& path, int size);
 
 // The same icon for the game's window, as a C++ header holding an XPM and the ARGB sizes.
 bool write_window_icon(const std::string& path);

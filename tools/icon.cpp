@@ -13,7 +13,6 @@
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-constexpr int icon_size = 64;
 constexpr int opaque_from_alpha = 128; // the window icon's mask is one bit deep
 // The sizes a desktop's panels, docks and task switchers ask a window's icon for.
 constexpr int desktop_icon_sizes[] = {16, 24, 32, 48, 64, 128};
@@ -84,9 +83,10 @@ std::string colour_code(size_t n) {
 
 } // namespace
 
-// The icon as PNG, for the desktop's icon theme.
-bool write_icon(const std::string& path) {
-    cairo_surface_t* s = draw_icon(true);
+// The icon as PNG, `size` pixels square: for the desktop's icon theme, and for a phone's home
+// screen, where the page is put.
+bool write_icon(const std::string& path, int size) {
+    cairo_surface_t* s = draw_icon(true, size);
     const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
     return ok;

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     const picture sheet = draw_sheet();
     const bool ok =
         write_bmp24(out + "/sheet.bmp", sheet) && write_sheet_map(out + "/sheet_map.png", sheet) &&
-        write_icon(out + "/icon.png") && write_window_icon(out + "/window_icon.h") &&
+        write_icon(out + "/icon.png", icon_size) && write_icon(out + "/icon-192.png", 192) &&
+        write_icon(out + "/icon-512.png", 512) && write_window_icon(out + "/window_icon.h") &&
         write_windows_icon(out + "/icon.ico") && write_wav(out + "/hit.wav", make_hit_sound()) &&
         write_wav(out + "/miss.wav", make_miss_sound()) &&
         write_wav(out + "/bonus.wav", make_bonus_sound()) &&

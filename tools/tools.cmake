@@ -19,7 +19,7 @@ target_link_libraries(make_data PRIVATE PkgConfig::CAIRO)
 
 set(console_font /usr/share/consolefonts/Lat15-Terminus16.psf.gz)
 set(part_names sheet.bmp hit.wav miss.wav bonus.wav level_done.wav font.bmp icon.png
-    icon.ico sheet_map.png window_icon.h)
+    icon-192.png icon-512.png icon.ico sheet_map.png window_icon.h)
 list(TRANSFORM part_names PREPEND ${data_parts}/ OUTPUT_VARIABLE parts)
 add_custom_command(
     OUTPUT ${parts}

@@ -1,21 +1,47 @@
-// The page around the game: the picture scaled to the window, the data file beside the page
-// handed to the game, its refusals shown, and a new game once it has ended.
+// The page around the game: the picture fitted to the screen, the page's own controls (the close
+// button's stand-in and full screen), the data file beside the page handed to the game, every
+// refusal and failure said on the page, and a new game once one has ended.
 'use strict';
 
 (function () {
   var picture_w = 800, picture_h = 600; // the game's picture, in its own pixels
+  var whole_fill = 0.95;  // a whole multiple is shown where it fills this much of what fits
+  var crisp_from = 2;     // device pixels a picture pixel covers, from which it is shown crisp
+  var data_name = 'elementy.dat';
+  // The largest data file the game's walk takes: a 16 MB stream, packed (a byte of flags with
+  // every eight), after its magic.
+  var data_room = 16 * 1024 * 1024 / 8 * 9 + 8;
   var note = document.getElementById('note');
+  var controls = document.getElementById('controls');
+  var end_button = document.getElementById('end');
+  var full_button = document.getElementById('full');
+  var game = null; // the game now played, while it runs
 
-  // The largest size that fits the window: whole multiples of the picture's pixels, crisp,
-  // where it is larger; smoothly scaled where it must be smaller.
-  function fit(canvas) {
+  // The page's folder, as the game names where it looks for its data file.
+  function folder() {
+    return location.href.replace(/[?#].*$/, '').replace(/[^/]*$/, '');
+  }
+
+  // The largest size that fits the window: a whole multiple of the picture's pixels where one
+  // fills it, otherwise the exact fit; each picture pixel a crisp square where it covers at
+  // least two device pixels, smooth below. Placed on whole device pixels.
+  function fit() {
+    var canvas = document.getElementById('game');
     var ratio = window.devicePixelRatio || 1;
-    var scale = Math.min(window.innerWidth * ratio / picture_w,
-                         window.innerHeight * ratio / picture_h);
-    var crisp = scale >= 1;
-    if (crisp) scale = Math.floor(scale);
-    canvas.style.width = picture_w * scale / ratio + 'px';
-    canvas.style.height = picture_h * scale / ratio + 'px';
+    var room_w = document.documentElement.clientWidth || window.innerWidth;
+    var room_h = document.documentElement.clientHeight || window.innerHeight;
+    var exact = Math.min(room_w / picture_w, room_h / picture_h); // CSS px a picture pixel
+    var device = exact * ratio;
+    var scale = exact, crisp = device >= crisp_from;
+    if (device >= 1 && Math.floor(device) / device >= whole_fill) {
+      scale = Math.floor(device) / ratio;
+      crisp = true;
+    }
+    var w = picture_w * scale, h = picture_h * scale;
+    canvas.style.width = w + 'px';
+    canvas.style.height = h + 'px';
+    canvas.style.left = Math.round((room_w - w) / 2 * ratio) / ratio + 'px';
+    canvas.style.top = Math.round((room_h - h) / 2 * ratio) / ratio + 'px';
     canvas.classList.toggle('crisp', crisp);
   }
 
@@ -24,53 +50,124 @@
     note.hidden = false;
   }
 
-  // The data file: the one this page carries, or the one beside it.
+  // A refusal as the game shows its own: the program's words, then nothing more to play.
+  function refuse(text) {
+    controls.hidden = true;
+    show('Trasa cannot start:\n' + text);
+  }
+
+  // The game stopped, or never started, for a fault of the page's files or the browser.
+  function failed(text) {
+    game = null;
+    controls.hidden = true;
+    show(text + ' Zaladuj strone ponownie.');
+  }
+
+  // The data file: the one this page carries, or the one beside it, fetched no further than the
+  // game takes; null where the site has none, which the game then says itself.
   function data_file() {
     if (window.trasa_data) {
       var text = atob(window.trasa_data), bytes = new Uint8Array(text.length);
       for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
       return Promise.resolve(bytes);
     }
-    return fetch('elementy.dat', {cache: 'no-store'}).then(function (response) {
-      return response.ok ? response.arrayBuffer().then(function (b) { return new Uint8Array(b); })
-                         : null;
-    }, function () { return null; });
+    var too_large = data_name + ' in ' + folder() + ' is damaged: it is larger than 16 MB';
+    var lost = 'cannot open ' + data_name + ' in ' + folder() +
+               ': the connection to the site failed (load the page again)';
+    return fetch(data_name, {cache: 'no-store'}).then(function (response) {
+      if (response.status === 404) return null;
+      if (!response.ok) {
+        throw 'cannot open ' + data_name + ' in ' + folder() + ': the site answered ' +
+              response.status + ' ' + response.statusText + ' (load the page again)';
+      }
+      if (Number(response.headers.get('Content-Length')) > data_room) {
+        if (response.body) response.body.cancel();
+        throw too_large;
+      }
+      if (!response.body || !response.body.getReader) {
+        return response.arrayBuffer().then(function (b) {
+          if (b.byteLength > data_room) throw too_large;
+          return new Uint8Array(b);
+        });
+      }
+      var reader = response.body.getReader(), parts = [], size = 0;
+      var next = function () {
+        return reader.read().then(function (part) {
+          if (part.done) {
+            var bytes = new Uint8Array(size), at = 0;
+            parts.forEach(function (p) { bytes.set(p, at); at += p.length; });
+            return bytes;
+          }
+          size += part.value.length;
+          if (size > data_room) {
+            reader.cancel();
+            throw too_large;
+          }
+          parts.push(part.value);
+          return next();
+        });
+      };
+      return next();
+    }).catch(function (why) {
+      throw typeof why === 'string' ? why : lost;
+    });
   }
 
-  // A game from its title, on a canvas of its own (the last game's listens no more).
+  // A game from its title, on a canvas of its own; the last game has let go of everything.
   function play(bytes) {
     var old = document.getElementById('game');
     var canvas = old.cloneNode(false);
     old.parentNode.replaceChild(canvas, old);
-    fit(canvas);
-    canvas.focus();
+    fit();
     note.hidden = true;
-    start_trasa({
+    controls.hidden = false;
+    var ready = false;
+    var program = start_trasa({
       canvas: canvas,
+      keys: ['Escape'], // the one key the game reads: every other is the browser's
       preRun: [function (module) {
-        if (bytes) module.FS.writeFile('/elementy.dat', bytes);
+        if (bytes) module.FS.writeFile('/' + data_name, bytes);
       }],
-      onMessage: show, // a refusal, as a message box shows it; the game then exits
+      onMessage: function (text) { // a refusal, as a message box shows it; the game then ends
+        game = null;
+        controls.hidden = true;
+        show(text);
+      },
+      onAbort: function (what) {
+        failed(ready ? 'Gra zatrzymala sie z bledem (' + what + ').'
+                     : 'Nie mozna uruchomic gry: plik trasa.wasm jest niedostepny lub uszkodzony.');
+      },
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); }
-    }).then(function (module) {
+    });
+    program.then(function (module) {
+      ready = true;
+      game = module;
       // main returns once the player quits: the library's exit routine runs, as at the end of
-      // a process, and the page says the game has ended.
+      // a process, and the page says the game has ended. A refusal ends it with exit(), its
+      // words already shown.
       module.ccall('main', 'number', [], [], {async: true}).then(function (status) {
+        game = null;
         module._allegro_exit();
         if (status === 0) ended();
+      }, function (why) {
+        if (!why || why.name !== 'ExitStatus') failed('Gra zatrzymala sie z bledem (' + why + ').');
       });
-    });
+    }, function () {}); // said by onAbort
   }
 
   // The player quit: the page says so, and a click, a tap or a key starts a new game.
   function ended() {
+    controls.hidden = true;
     show('Koniec gry. Kliknij, dotknij ekranu lub nacisnij klawisz, aby zagrac od nowa.');
     var again = function (e) {
+      if (e.type === 'keydown' && (e.key === 'Tab' || e.ctrlKey || e.altKey || e.metaKey)) {
+        return;
+      }
       e.preventDefault();
       window.removeEventListener('pointerdown', again);
       window.removeEventListener('keydown', again);
-      data_file().then(play);
+      start();
     };
     // After the quit button's own release, so that it starts nothing.
     setTimeout(function () {
@@ -79,10 +176,58 @@
     }, 0);
   }
 
-  window.addEventListener('resize', function () { fit(document.getElementById('game')); });
-  window.addEventListener('orientationchange', function () {
-    fit(document.getElementById('game'));
+  function start() {
+    data_file().then(play, refuse);
+  }
+
+  // The page's stand-in for the window's close button: the game hears of it as the desktop's.
+  end_button.addEventListener('click', function () {
+    end_button.blur();
+    if (game) game.closeButton();
   });
+
+  // Full screen where the browser offers it for a page.
+  var root = document.documentElement;
+  var enter_full = root.requestFullscreen || root.webkitRequestFullscreen;
+  var leave_full = document.exitFullscreen || document.webkitExitFullscreen;
+  var full_now = function () {
+    return document.fullscreenElement || document.webkitFullscreenElement;
+  };
+  full_button.hidden = !(enter_full && (document.fullscreenEnabled ||
+                                       document.webkitFullscreenEnabled));
+  full_button.addEventListener('click', function () {
+    full_button.blur();
+    var asked = full_now() ? leave_full.call(document) : enter_full.call(root);
+    if (asked && asked.catch) asked.catch(function () {});
+  });
+  var full_changed = function () {
+    full_button.textContent = full_now() ? 'Okno' : 'Pelny ekran';
+    fit();
+  };
+  document.addEventListener('fullscreenchange', full_changed);
+  document.addEventListener('webkitfullscreenchange', full_changed);
+
+  window.addEventListener('resize', fit);
+  window.addEventListener('orientationchange', fit);
   document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
-  data_file().then(play);
+
+  // The program, unless the page carries it already; the game from its title once it is there.
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    failed('Ta przegladarka nie uruchamia WebAssembly, a gra go potrzebuje: wlacz je albo ' +
+           'otworz strone w innej przegladarce.');
+    return;
+  }
+  var missing = 'Nie mozna uruchomic gry: plik trasa.js jest niedostepny lub uszkodzony.';
+  if (typeof start_trasa === 'function') {
+    start();
+    return;
+  }
+  var program = document.createElement('script');
+  program.src = 'trasa.js';
+  program.onload = function () {
+    if (typeof start_trasa === 'function') start();
+    else failed(missing);
+  };
+  program.onerror = function () { failed(missing); };
+  document.body.appendChild(program);
 })();

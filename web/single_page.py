@@ -1,9 +1,9 @@
 """trasa.html: the page with everything it needs within, to play from a file on disk.
-usage: single_page.py INDEX_HTML PAGE_JS PROGRAM_JS DATA_FILE ICON_PNG OUTPUT"""
+usage: single_page.py INDEX_HTML PAGE_JS PROGRAM_JS DATA_FILE ICON_PNG TOUCH_ICON_PNG OUTPUT"""
 import base64
 import sys
 
-index, page, program, data, icon, output = sys.argv[1:]
+index, page, program, data, icon, touch_icon, output = sys.argv[1:]
 
 
 def text(path):
@@ -17,18 +17,22 @@ def b64(path):
 
 
 html = text(index)
-# Within one file nothing at all is fetched.
+# Within one file nothing at all is fetched. Its loader reads the program's own data: URL, and
+# the sound's worklet is made from one: a page opened from disk has no origin of its own.
 html = html.replace(
     "default-src 'none'; script-src 'self' blob: 'wasm-unsafe-eval'; connect-src 'self'; "
-    "img-src 'self'; style-src 'unsafe-inline'",
-    "default-src 'none'; script-src 'unsafe-inline' blob: 'wasm-unsafe-eval'; img-src data:; "
-    "style-src 'unsafe-inline'")
+    "img-src 'self'; manifest-src 'self'; style-src 'unsafe-inline'",
+    "default-src 'none'; script-src 'unsafe-inline' data: 'wasm-unsafe-eval'; connect-src data:; "
+    "img-src data:; style-src 'unsafe-inline'")
 html = html.replace('href="icon.png"', f'href="data:image/png;base64,{b64(icon)}"')
+html = html.replace('href="icon-192.png"', f'href="data:image/png;base64,{b64(touch_icon)}"')
+# A page from disk cannot be put on a home screen: no manifest.
+html = html.replace('<link rel="manifest" href="manifest.webmanifest">\n', "")
 scripts = ('<script>window.trasa_data = "' + b64(data) + '";</script>\n'
            "<script>" + text(program).replace("</script", "<\\/script") + "</script>\n"
            "<script>" + text(page).replace("</script", "<\\/script") + "</script>")
-html = html.replace('<script src="trasa.js"></script>\n<script src="page.js"></script>', scripts)
-if 'src="' in html or "trasa_data" not in html:
-    sys.exit("single_page.py: the page's scripts were not where expected")
+html = html.replace('<script src="page.js"></script>', scripts)
+if 'src="' in html or 'href="icon' in html or "manifest" in html or "trasa_data" not in html:
+    sys.exit("single_page.py: the page's scripts and links were not where expected")
 with open(output, "w", encoding="utf-8") as f:
     f.write(html)

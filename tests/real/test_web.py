@@ -24,7 +24,8 @@ import unittest
 import harness
 
 PAGE = os.environ.get("TRASA_PAGE", os.path.join(harness.SOURCE, "build-web"))
-PAGE_FILES = ["index.html", "page.js", "trasa.js", "trasa.wasm", "elementy.dat", "icon.png"]
+PAGE_FILES = ["index.html", "page.js", "manifest.webmanifest", "trasa.js", "trasa.wasm",
+              "elementy.dat", "icon.png", "icon-192.png", "icon-512.png"]
 W, H = harness.NUMBERS["screen_w"], harness.NUMBERS["screen_h"]  # the game's picture
 
 
@@ -110,6 +111,15 @@ class DevTools:
                 f.close()
 
 
+def page_scale(room, ratio=1):
+    """CSS pixels a picture pixel takes in a window of `room` CSS pixels, as the page fits it:
+    a whole multiple of device pixels where one fills all but 5% of the exact fit, otherwise the
+    exact fit."""
+    exact = min(room[0] / W, room[1] / H)
+    whole = int(exact * ratio)
+    return whole / ratio if whole >= 1 and whole / (exact * ratio) >= 0.95 else exact
+
+
 class PageView:
     """A screenshot read in the game's own pixels, wherever and however large the page shows
     the picture: each pixel read at the middle of the screen pixels it covers."""
@@ -134,9 +144,9 @@ class PageDisplay(harness.Display):
     def __init__(self, size):
         self.size = size
         super().__init__(size=size)
-        fit = min(size[0] / W, size[1] / H)
-        self.scale = int(fit) if fit >= 1 else fit
-        self.origin = (round((size[0] - W * self.scale) / 2), round((size[1] - H * self.scale) / 2))
+        self.scale = page_scale(size)
+        self.origin = tuple(int((room - side * self.scale) / 2 + 0.5)
+                            for room, side in zip(size, (W, H)))
 
     def at(self, x, y):
         """The screen pixel in the middle of the game's pixel (x, y)."""
@@ -160,7 +170,7 @@ class InBrowser(harness.GameTest):
     """A test of the page in one browser; subclasses name it."""
 
     browser = None
-    size = (1024, 768)
+    size = (820, 620)  # the picture at 1:1, a whole multiple filling all but 5%
 
     def open(self, url, size=None, sound=None, devtools=None):
         """The browser on a display of its own, the page filling its window; Chromium with its
@@ -294,7 +304,7 @@ class Playing:
         self.assertEqual(kept, [], "nothing stored for the page: no cookie, storage or database")
 
     def test_a_large_window_shows_it_crisp_and_presses_count_at_their_pixel(self):
-        self.open(self.server.url, size=(1700, 1300))
+        self.open(self.server.url, size=(1640, 1240))
         self.assertEqual(self.display.scale, 2)
         start, finish = self.begin_play()
         shot = self.display.screen()

@@ -2,30 +2,41 @@
  *      Browser port: the page's side of the mouse and keyboard drivers (an
  *      emscripten JS library).
  *
- *      The page's pointer and key events are queued, four numbers each, and
- *      wake the sleeping program, which takes them as it wakes (websystem.c)
- *      and hands them to its drivers. Pointer positions are in the picture's
- *      own pixels, whatever the canvas is scaled to.
+ *      The page's pointer and key events are queued, WEB_INPUT_INTS numbers
+ *      each, and wake the sleeping program, which takes them as it wakes
+ *      (websystem.c) and hands them to its drivers. Pointer positions are in
+ *      the picture's own pixels, whatever the canvas is scaled to; a finger's
+ *      press also says how far around it the finger reaches.
+ *
+ *      The page may name the keys the program takes (Module.keys, their
+ *      KeyboardEvent.code), and stand a control of its own for the close
+ *      button (Module.closeButton()).
  *
  *      See readme.txt for copyright information.
  */
 
 mergeInto(LibraryManager.library, {
    $WebInput__deps: ['$WebWake'],
+   $WebInput__postset: "Module['closeButton'] = function() { WebInput.closeButton(); };",
    $WebInput: {
-      /* The kinds of queued input, as aintweb.h's WEB_INPUT_* name them. */
-      POINTER: 1,           /* x, y, buttons */
+      /* The kinds of queued input, and the numbers of an event, as aintweb.h's WEB_INPUT_*
+         name them. */
+      POINTER: 1,           /* x, y, buttons, reach */
       KEY: 2,               /* scancode, ascii, down */
       FORGET: 3,            /* the page was hidden: nothing held counts */
+      INTS: 5,
 
-      queued: [],           /* events not yet taken, four numbers each */
+      FINGER_MM: 7,         /* the least a finger's contact is taken to be across (alweb.h) */
+      CSS_PX_PER_MM: 96 / 25.4,
+
+      queued: [],           /* events not yet taken, INTS numbers each */
       scancodes: {},        /* the keyboard driver's scancode of each key the page names */
       listening: [],        /* [target, type, handler] of every listener added */
 
       /* The program takes the input within the event itself, so that what it draws for it
          is on the next frame, as a page's own handler would draw it. */
-      queue: function(kind, a, b, c) {
-         WebInput.queued.push(kind, a, b, c);
+      queue: function(kind, a, b, c, d) {
+         WebInput.queued.push(kind, a, b, c, d || 0);
          WebWake.wake();
       },
 
@@ -36,6 +47,16 @@ mergeInto(LibraryManager.library, {
          var y = Math.floor((e.clientY - r.top) * canvas.height / r.height);
          return [Math.min(Math.max(x, 0), canvas.width - 1),
                  Math.min(Math.max(y, 0), canvas.height - 1)];
+      },
+
+      /* How far a finger's press reaches around its point, in the picture's pixels: half its
+         contact as the browser reports it, and at least half of FINGER_MM; a mouse's or a
+         pen's press is exact. */
+      reach: function(canvas, e) {
+         if (e.pointerType !== 'touch') return 0;
+         var across = Math.max(e.width || 0, e.height || 0,
+                               WebInput.FINGER_MM * WebInput.CSS_PX_PER_MM);
+         return Math.ceil(across / 2 * canvas.width / canvas.getBoundingClientRect().width);
       },
 
       /* Whether a key is the program's alone, the browser doing nothing with it: one of the
@@ -63,7 +84,7 @@ mergeInto(LibraryManager.library, {
             if (e.type === 'pointerdown' && canvas.setPointerCapture)
                canvas.setPointerCapture(e.pointerId);
             e.preventDefault();
-            WebInput.queue(WebInput.POINTER, at[0], at[1], buttons);
+            WebInput.queue(WebInput.POINTER, at[0], at[1], buttons, WebInput.reach(canvas, e));
          };
          ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'].forEach(function(type) {
             WebInput.listen(canvas, type, pointer);
@@ -79,10 +100,12 @@ mergeInto(LibraryManager.library, {
          };
          WebInput.listen(window, 'keydown', key);
          WebInput.listen(window, 'keyup', key);
-         /* Hidden, the page hears of nothing the player does elsewhere. */
+         /* Hidden, the page hears of nothing the player does elsewhere; shown again, the
+            program is woken from the longer sleeps it takes while hidden. */
          var forget = function() { WebInput.queue(WebInput.FORGET, 0, 0, 0); };
          WebInput.listen(document, 'visibilitychange', function() {
             if (document.hidden) forget();
+            else WebWake.wake();
          });
          WebInput.listen(window, 'blur', forget);
       },
@@ -91,6 +114,12 @@ mergeInto(LibraryManager.library, {
          WebInput.listening.forEach(function(l) { l[0].removeEventListener(l[1], l[2]); });
          WebInput.listening = [];
          WebInput.queued = [];
+      },
+
+      /* The page's control for the close button: the program hears of it as it wakes. */
+      closeButton: function() {
+         if (Module['__web_close_button']) Module['__web_close_button']();
+         WebWake.wake();
       }
    },
 
@@ -107,9 +136,9 @@ mergeInto(LibraryManager.library, {
 
    _web_take_input__deps: ['$WebInput'],
    _web_take_input: function(events, max) {
-      var n = Math.min(max, WebInput.queued.length / 4);
-      for (var i = 0; i < n * 4; i++) HEAP32[(events >> 2) + i] = WebInput.queued[i];
-      WebInput.queued.splice(0, n * 4);
+      var ints = WebInput.INTS, n = Math.min(max, WebInput.queued.length / ints);
+      for (var i = 0; i < n * ints; i++) HEAP32[(events >> 2) + i] = WebInput.queued[i];
+      WebInput.queued.splice(0, n * ints);
       return n;
    },
 

@@ -54,6 +54,7 @@ MOUSE_DRIVER mouse_web =
 
 static int min_x, min_y, max_x = 319, max_y = 199;   /* the range set */
 static int mickey_x, mickey_y;                       /* moves since last asked */
+static int reach;                                    /* of the last event, screen pixels */
 
 
 
@@ -62,7 +63,7 @@ static int mickey_x, mickey_y;                       /* moves since last asked *
  */
 static int web_mouse_init(void)
 {
-   mickey_x = mickey_y = 0;
+   mickey_x = mickey_y = reach = 0;
    return 3;
 }
 
@@ -116,13 +117,24 @@ static void web_mouse_get_mickeys(int *mickeyx, int *mickeyy)
 
 
 
+/* web_get_pointer_reach:
+ *  How far around the pointer its last press may have been meant.
+ */
+int web_get_pointer_reach(void)
+{
+   return reach;
+}
+
+
+
 /* _web_mouse_event:
  *  One state of the pointer from the page; the library's mouse state and its
  *  callback follow each in turn, so that a press and its release between two
  *  rests are both seen.
  */
-void _web_mouse_event(int x, int y, int buttons)
+void _web_mouse_event(int x, int y, int buttons, int event_reach)
 {
+   reach = MAX(event_reach, 0);
    x = CLAMP(min_x, x, max_x);
    y = CLAMP(min_y, y, max_y);
    mickey_x += x - _mouse_x;

@@ -35,6 +35,8 @@
  *      the page: it is resumed at every such event (a key, a click, a finger
  *      or pen lifted, a mouse button pressed) while it is not running, from
  *      the first to any after the browser has suspended or interrupted it.
+ *      While the page is hidden the output is suspended, and the mixer with
+ *      it; it resumes when the page is shown.
  *
  *      See readme.txt for copyright information.
  */
@@ -52,7 +54,7 @@ mergeInto(LibraryManager.library, {
       offset: 0,            /* the output's frame count less the stream's, as it last said */
       waiting: 0,           /* voices sent alone whose start the worklet has not yet told */
       holds: [],            /* {voice, until}: voices kept out of the mix until that frame */
-      gestures: [],         /* [type, handler] of the listeners that resume the output */
+      gestures: [],         /* [target, type, handler] of the listeners that resume it */
 
       /* Resumes the output within an event that lets a page start its sound. */
       listen: function() {
@@ -60,12 +62,28 @@ mergeInto(LibraryManager.library, {
          var resume = function(e) {
             var audio = WebSound.audio;
             if (e.type === 'pointerdown' && e.pointerType !== 'mouse') return;
-            if (audio && audio.state !== 'running' && audio.state !== 'closed') audio.resume();
+            if (audio && audio.state !== 'running' && audio.state !== 'closed' &&
+                !document.hidden)
+               WebSound.settle(audio.resume());
+         };
+         var shown = function() {
+            var audio = WebSound.audio;
+            if (!audio || audio.state === 'closed') return;
+            WebSound.settle(document.hidden ? audio.suspend() : audio.resume());
+         };
+         var on = function(target, type, handler) {
+            target.addEventListener(type, handler, true);
+            WebSound.gestures.push([target, type, handler]);
          };
          ['keydown', 'pointerdown', 'pointerup', 'touchend', 'click'].forEach(function(type) {
-            window.addEventListener(type, resume, true);
-            WebSound.gestures.push([type, resume]);
+            on(window, type, resume);
          });
+         on(document, 'visibilitychange', shown);
+      },
+
+      /* A refused resume or suspend is no fault: the next event tries again. */
+      settle: function(promise) {
+         if (promise && promise.catch) promise.catch(function() {});
       },
 
       /* Where the audio output worklet cannot be had, the mixer fills a ScriptProcessor's
@@ -186,13 +204,20 @@ mergeInto(LibraryManager.library, {
                                  [left.buffer, right.buffer]);
       },
 
+      /* The worklet's module, made from output()'s text: a blob: URL of the page's own, or
+         where the page comes from disk, and so has no origin a blob: URL could share, a data:
+         URL. */
+      module: function() {
+         var text = '(' + WebSound.output.toString() + ')();';
+         if (location.protocol === 'file:') return 'data:text/javascript,' + encodeURIComponent(text);
+         return URL.createObjectURL(new Blob([text], {type: 'text/javascript'}));
+      },
+
       /* The worklet, or the ScriptProcessor where its module is refused. */
       worklet: function(audio) {
          var module = null;
          try {
-            if (audio.audioWorklet && window.AudioWorkletNode)
-               module = URL.createObjectURL(new Blob(['(' + WebSound.output.toString() + ')();'],
-                                                     {type: 'text/javascript'}));
+            if (audio.audioWorklet && window.AudioWorkletNode) module = WebSound.module();
          } catch (e) {
             module = null;
          }
@@ -243,14 +268,14 @@ mergeInto(LibraryManager.library, {
    _web_sound_stop__deps: ['$WebSound'],
    _web_sound_stop: function() {
       var s = WebSound;
-      s.gestures.forEach(function(g) { window.removeEventListener(g[0], g[1], true); });
+      s.gestures.forEach(function(g) { g[0].removeEventListener(g[1], g[2], true); });
       s.gestures = [];
       if (s.node) {
          if (s.node.port) s.node.port.onmessage = null;
          else s.node.onaudioprocess = null;
          s.node.disconnect();
       }
-      if (s.audio) s.audio.close();
+      if (s.audio) s.settle(s.audio.close());
       s.node = null;
       s.audio = null;
    }

@@ -15,6 +15,8 @@
  */
 
 
+#include <emscripten.h>
+
 #include "allegro.h"
 #include "allegro/internal/aintern.h"
 #include "allegro/platform/aintweb.h"
@@ -82,6 +84,9 @@ SYSTEM_DRIVER system_web =
 #define WEB_INPUT_BATCH  64   /* events taken from the page at once */
 
 
+static void (*close_button_callback)(void);   /* the program's, or NULL */
+
+
 /* web_sys_init:
  *  Initializes the browser system driver: the page's input is queued from
  *  now on.
@@ -103,6 +108,7 @@ static int web_sys_init(void)
  */
 static void web_sys_exit(void)
 {
+   close_button_callback = NULL;
    _web_input_stop();
    _web_stop();
 }
@@ -135,12 +141,25 @@ static void web_set_window_title(AL_CONST char *name)
 
 
 /* web_set_close_button_callback:
- *  A page has no close button of its own: the callback is never called.
+ *  The page may offer a control that does what a window's close button does
+ *  (Module.closeButton): the callback is called for it.
  */
 static int web_set_close_button_callback(void (*proc)(void))
 {
-   (void)proc;
+   close_button_callback = proc;
    return 0;
+}
+
+
+
+/* _web_close_button:
+ *  Called by the page when its control standing for the close button is
+ *  pressed.
+ */
+EMSCRIPTEN_KEEPALIVE void _web_close_button(void)
+{
+   if (close_button_callback)
+      close_button_callback();
 }
 
 
@@ -201,20 +220,20 @@ static void web_yield_timeslice(void)
  */
 void _web_poll_input(void)
 {
-   int events[WEB_INPUT_BATCH * 4];
+   int events[WEB_INPUT_BATCH * WEB_INPUT_INTS];
    int n, i;
 
    do {
       n = _web_take_input(events, WEB_INPUT_BATCH);
 
       for (i = 0; i < n; i++) {
-         int *e = events + i * 4;
+         int *e = events + i * WEB_INPUT_INTS;
 
          switch (e[0]) {
 
             case WEB_INPUT_POINTER:
                if (mouse_driver == &mouse_web)
-                  _web_mouse_event(e[1], e[2], e[3]);
+                  _web_mouse_event(e[1], e[2], e[3], e[4]);
                break;
 
             case WEB_INPUT_KEY:
@@ -239,7 +258,7 @@ void _web_poll_input(void)
 void _web_forget_input(void)
 {
    if (mouse_driver == &mouse_web)
-      _web_mouse_event(_mouse_x, _mouse_y, 0);
+      _web_mouse_event(_mouse_x, _mouse_y, 0, 0);
 
    if (keyboard_driver == &keyboard_web)
       _web_forget_keys();

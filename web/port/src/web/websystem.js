@@ -15,6 +15,8 @@
 mergeInto(LibraryManager.library, {
    /* Wakes the sleeping program: at its time, or at once for input. */
    $WebWake: {
+      HIDDEN_MS: 1000,      /* the least a sleep lasts while the page is hidden */
+
       wakeUp: null,         /* resumes the sleeping program */
       timer: 0,
       sleeps: 0,            /* the program's sleeps so far: a wake-up is for the one it was sent in */
@@ -74,10 +76,13 @@ mergeInto(LibraryManager.library, {
             WebWake.resume();
             return;
          }
+         /* Hidden, the page takes no input and shows nothing: the program sleeps long, as a
+            hidden page's timers do, until the page is shown again (webinput.js wakes it). */
+         var hidden = typeof document !== 'undefined' && document.hidden;
          WebWake.timer = setTimeout(function() {
             WebWake.timer = 0;
             WebWake.resume();
-         }, Math.max(ms, 0));
+         }, Math.max(ms, hidden ? WebWake.HIDDEN_MS : 0));
       });
    },
 

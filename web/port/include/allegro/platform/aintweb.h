@@ -33,7 +33,7 @@ void _web_message(AL_CONST char *text);
 /* webinput.js */
 void _web_input_start(void);                        /* the page's input queued from now on */
 void _web_input_stop(void);                         /* ... and no more */
-int _web_take_input(int *events, int max);          /* queued input, four ints each */
+int _web_take_input(int *events, int max);          /* queued input, WEB_INPUT_INTS each */
 void _web_name_key(AL_CONST char *code, int scancode); /* the page's name for a key */
 
 /* webscreen.js */
@@ -47,15 +47,17 @@ void _web_sound_stop(void);
 /* What one driver hands to another. */
 void _web_poll_input(void);                           /* websystem.c: the queue, delivered */
 void _web_rest(unsigned int ms, void (*callback)(void)); /* webtimer.c: rest() itself */
-void _web_mouse_event(int x, int y, int buttons);     /* webmouse.c */
+void _web_mouse_event(int x, int y, int buttons, int reach); /* webmouse.c */
 void _web_key_event(int scancode, int ascii, int down); /* webkey.c */
 void _web_forget_input(void);                         /* websystem.c: nothing is held any more */
 void _web_forget_keys(void);                          /* webkey.c */
 
-/* Kinds of the queued input, as webinput.js names them too. */
-#define WEB_INPUT_POINTER  1   /* x, y, buttons */
+/* Kinds of the queued input, as webinput.js names them too, and the ints of
+ * an event: its kind, then what it says. */
+#define WEB_INPUT_POINTER  1   /* x, y, buttons, reach */
 #define WEB_INPUT_KEY      2   /* scancode, ascii, down */
 #define WEB_INPUT_FORGET   3   /* the page was hidden: nothing held counts */
+#define WEB_INPUT_INTS     5
 
 #ifdef __cplusplus
    }

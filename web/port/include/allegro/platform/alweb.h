@@ -40,4 +40,21 @@ AL_VAR(GFX_DRIVER, gfx_web);
 #define DIGI_WEB                AL_ID('W','E','B','S')
 AL_VAR(DIGI_DRIVER, digi_web);
 
+
+#ifdef __cplusplus
+   extern "C" {
+#endif
+
+/* How far around the pointer's position, in screen pixels, its press held or
+ * last made may have been meant: 0 for a mouse or a pen, which press where
+ * they point; for a finger, the radius of its contact, which the page gives
+ * as at least WEB_FINGER_MM across. */
+AL_FUNC(int, web_get_pointer_reach, (void));
+
+#ifdef __cplusplus
+   }
+#endif
+
+#define WEB_FINGER_MM           7
+
 #endif
