@@ -4,13 +4,14 @@ measured in the same run: start-up, waiting CPU, peak memory and the time from a
 screen; then the game's own work per event, and what reading the largest data file at each bound
 of the walk costs. Prints two tables; run by hand. With --windows, the Windows program's start-up
 under Wine instead, beside the same bare program built for Windows. With --web, the page in
-Chromium and Firefox (or the one named), beside the same bare program built with the browser port
-on the game's own page, and a plain hand-written page (bench/plain_page.html): page opened to the
-title, press to screen and to ear, the browser's CPU and what the page transfers.
+Chromium, Firefox and WebKitGTK (or the one named), beside the same bare program built with the
+browser port on the game's own page, and a plain hand-written page (bench/plain_page.html): page
+opened to the title, press to screen and to ear (also with two busy loops beside the browser),
+the browser's CPU and what the page transfers.
 
-usage: python3 bench/run.py [--windows | --web [chromium | firefox]]   (installs what it needs,
-       builds build-bench and, with --windows, build-windows/game, with --web, build-web, then
-       measures)
+usage: python3 bench/run.py [--windows | --web [chromium | firefox | webkit]]   (installs what
+       it needs, builds build-bench and, with --windows, build-windows/game, with --web,
+       build-web, then measures)
 """
 import ctypes
 import gzip
@@ -435,6 +436,8 @@ def windows_starts():
     Wine's, read once from the game's."""
     subprocess.run(["bash", os.path.join(ROOT, "scripts", "windows.sh")], check=True)
     folder = os.path.join(ROOT, "build-windows", "game")
+    subprocess.run(["cmake", "--build", folder, "--target", "bare_window"], check=True,
+                   stdout=subprocess.DEVNULL)
     env_wine = dict(WINEPREFIX=os.path.join(folder, "wine"), WINEDEBUG="-all",
                     WINEDLLOVERRIDES="mscoree,mshtml=")
     display = harness.Display(24, extra=("-wr",))
@@ -549,17 +552,17 @@ def web_pages():
 def web_figures(kinds):
     """The page in each browser named beside its floors, measured in the same run."""
     folders = web_pages()
-    import test_web  # noqa: E402 (after the build, which it reads)
+    import web_browsers  # noqa: E402 (after the build, which it reads)
 
-    class Browser(Player, test_web.InBrowser):
+    class Browser(Player, web_browsers.InBrowser):
         """One browser on the benchmark's display, started for each measure."""
 
         def __init__(self, kind, display):
             super().__init__()
             self.browser, self.display = kind, display
 
-    servers = {name: test_web.Server(folder) for name, folder in folders.items()}
-    display = test_web.PageDisplay((1024, 768))
+    servers = {name: web_browsers.Server(folder) for name, folder in folders.items()}
+    display = web_browsers.PageDisplay((820, 620))  # the picture at 1:1
     sound = harness.SoundServer()
     try:
         for kind in kinds:
@@ -623,15 +626,25 @@ def web_rows(new_browser, display, sound, servers, folders):
     asked = {name: set(p.split("?")[0].lstrip("/") or "index.html" for p in server.asked)
              for name, server in servers.items()}
 
-    presses = {}
-    for name, server in servers.items():
+    def pressed(name, server):
         browser = new_browser()
         browser.launch(server.url, sound=sound)
         if name == "game":
-            presses[name] = page_game_presses(browser, display, sound)
+            made = page_game_presses(browser, display, sound)
         else:
-            presses[name] = page_floor_presses(f"the {name} page", display, sound)
+            made = page_floor_presses(f"the {name} page", display, sound)
         browser.doCleanups()
+        return made
+
+    presses = {name: pressed(name, server) for name, server in servers.items()}
+    # Two busy loops beside the browser, at its priority: a page's main thread stalls, its
+    # audio thread less.
+    busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(2)]
+    try:
+        loaded = {name: pressed(name, server) for name, server in servers.items()}
+    finally:
+        for loop in busy:
+            stop(loop)
 
     rows = []
     game_s, bare_s = statistics.median(starts["game"]), statistics.median(starts["bare"])
@@ -652,6 +665,12 @@ def web_rows(new_browser, display, sound, servers, folders):
                                       for n in ("game", "bare", "plain")), None, "0"))
     rows.append(("sounds not whole", *(f"{presses[n].broken}" for n in ("game", "bare", "plain")),
                  None, "0"))
+    rows.append(("presses unheard, 2 busy loops",
+                 *(f"{loaded[n].unheard()}/{len(loaded[n].ear)}" for n in ("game", "bare", "plain")),
+                 None, "0"))
+    rows.append(("sounds not whole, 2 busy loops",
+                 *(f"{loaded[n].broken}" for n in ("game", "bare", "plain")), None,
+                 f"plain's: {loaded['plain'].broken}"))
     for what, figures in (("on the title (floors: waiting)", title_cpu),
                           ("in a level (floors: pressed)", level_cpu)):
         g, b, p = (statistics.median(figures[n]) for n in ("game", "bare", "plain"))
@@ -756,6 +775,7 @@ def print_web_rows(kind, rows):
 if "--windows" in sys.argv:
     windows_starts()
 elif "--web" in sys.argv:
-    web_figures([k for k in ("chromium", "firefox") if k in sys.argv] or ["chromium", "firefox"])
+    engines = ("chromium", "firefox", "webkit")
+    web_figures([k for k in engines if k in sys.argv] or list(engines))
 else:
     main()

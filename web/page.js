@@ -50,10 +50,12 @@
     note.hidden = false;
   }
 
-  // A refusal as the game shows its own: the program's words, then nothing more to play.
+  // A refusal as the game shows its own: the program's words, then nothing more to play; in
+  // the console too, as the program writes its own there.
   function refuse(text) {
     controls.hidden = true;
     show('Trasa cannot start:\n' + text);
+    console.warn('trasa: ' + text);
   }
 
   // The game stopped, or never started, for a fault of the page's files or the browser.
@@ -61,6 +63,7 @@
     game = null;
     controls.hidden = true;
     show(text + ' Zaladuj strone ponownie.');
+    console.warn('trasa: ' + text);
   }
 
   // The data file: the one this page carries, or the one beside it, fetched no further than the

@@ -20,8 +20,7 @@ html = text(index)
 # Within one file nothing at all is fetched. Its loader reads the program's own data: URL, and
 # the sound's worklet is made from one: a page opened from disk has no origin of its own.
 html = html.replace(
-    "default-src 'none'; script-src 'self' blob: 'wasm-unsafe-eval'; connect-src 'self'; "
-    "img-src 'self'; manifest-src 'self'; style-src 'unsafe-inline'",
+    "default-src 'self'; script-src 'self' blob: 'wasm-unsafe-eval'; style-src 'unsafe-inline'",
     "default-src 'none'; script-src 'unsafe-inline' data: 'wasm-unsafe-eval'; connect-src data:; "
     "img-src data:; style-src 'unsafe-inline'")
 html = html.replace('href="icon.png"', f'href="data:image/png;base64,{b64(icon)}"')
@@ -32,7 +31,8 @@ scripts = ('<script>window.trasa_data = "' + b64(data) + '";</script>\n'
            "<script>" + text(program).replace("</script", "<\\/script") + "</script>\n"
            "<script>" + text(page).replace("</script", "<\\/script") + "</script>")
 html = html.replace('<script src="page.js"></script>', scripts)
-if 'src="' in html or 'href="icon' in html or "manifest" in html or "trasa_data" not in html:
+if ('src="' in html or 'href="icon' in html or "manifest" in html or "trasa_data" not in html
+        or "default-src 'self'" in html):
     sys.exit("single_page.py: the page's scripts and links were not where expected")
 with open(output, "w", encoding="utf-8") as f:
     f.write(html)

@@ -1,254 +1,20 @@
-"""The page in real browsers, Debian's Chromium and Firefox ESR, each headful on Xvfb with real X
-input, playing through a PulseAudio of the test's own whose sink is recorded: the title, a route
-with a miss and a hit (each heard soon after its press), a completed level, Escape to the
-game-over screen, quit, the ended page and a new game from it; the page in a large window
-(scaled by whole multiples, crisp) and a small one (scaled down), presses on a marker's pixels
-counting and presses beside it not; a missing and a damaged data file refused on the page;
-trasa.html from file://; every request the page makes staying in its own folder and nothing
-stored; and in Chromium, a tap through its DevTools' touch input, and the page hidden behind
-another tab, presses made there, and shown again.
-
-TRASA_PAGE names the web build's folder (index.html and what it loads, trasa.html);
-TRASA_BUILD a native build, for the layout and the pictures the screen is read against."""
-import functools
-import http.server
-import json
+"""The page in real browsers, Debian's Chromium and Firefox ESR and WebKitGTK (Safari's engine),
+each headful on Xvfb with real X input, playing through a PulseAudio of the test's own whose sink
+is recorded: the title, a route with a miss and a hit (each heard after its press), a completed
+level, Escape to the game-over screen, quit, the ended page and a new game from it; the page in
+a large window (scaled by whole multiples, crisp) and a small one (scaled down), presses on a
+marker's pixels counting and presses beside it not; a missing and a damaged data file refused on
+the page; trasa.html from file://; every request the page makes staying in its own folder and
+nothing stored; and in Chromium, a tap through its DevTools' touch input, and the page hidden
+behind another tab, presses made there, and shown again."""
 import os
 import shutil
-import subprocess
 import tempfile
-import threading
 import time
 import unittest
 
 import harness
-
-PAGE = os.environ.get("TRASA_PAGE", os.path.join(harness.SOURCE, "build-web"))
-PAGE_FILES = ["index.html", "page.js", "manifest.webmanifest", "trasa.js", "trasa.wasm",
-              "elementy.dat", "icon.png", "icon-192.png", "icon-512.png"]
-W, H = harness.NUMBERS["screen_w"], harness.NUMBERS["screen_h"]  # the game's picture
-
-
-class Server:
-    """The page's folder on a port of 127.0.0.1, every path asked for kept."""
-
-    def __init__(self, folder):
-        self.asked = []
-        outer = self
-
-        class Handler(http.server.SimpleHTTPRequestHandler):
-            def log_message(self, *args):
-                outer.asked.append(self.path)
-
-        handler = functools.partial(Handler, directory=folder)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
-        self.thread.start()
-
-    def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
-
-
-class DevTools:
-    """Chromium's DevTools protocol over the pipe it is started with (fds 3 and 4), attached to
-    its page: input a real touch screen gives, and the page's tabs."""
-
-    def __init__(self):
-        commands_in, self.commands = os.pipe()
-        self.replies, replies_out = os.pipe()
-        self.child_fds = (commands_in, replies_out)
-        self.next_id = 0
-        self.pending = b""
-        self.session = None
-
-    def in_child(self):
-        """For the browser's process: the pipe's ends as the fds Chromium reads and writes."""
-        ours = [os.dup(fd) for fd in self.child_fds]
-        for number, fd in zip((3, 4), ours):
-            os.dup2(fd, number)
-
-    def started(self):
-        for fd in self.child_fds:
-            os.close(fd)
-        self.out = os.fdopen(self.commands, "wb", buffering=0)
-        self.inp = os.fdopen(self.replies, "rb", buffering=0)
-
-    def send(self, method, session=True, **params):
-        self.next_id += 1
-        message = {"id": self.next_id, "method": method, "params": params}
-        if session and self.session:
-            message["sessionId"] = self.session
-        self.out.write(json.dumps(message).encode() + b"\0")
-        while True:
-            while b"\0" not in self.pending:
-                chunk = self.inp.read(65536)
-                if not chunk:
-                    raise RuntimeError("the browser closed its DevTools pipe")
-                self.pending += chunk
-            text, self.pending = self.pending.split(b"\0", 1)
-            reply = json.loads(text)
-            if reply.get("id") == self.next_id:
-                return reply.get("result", {})
-
-    def attach(self):
-        """To the page the browser opened."""
-        pages = [t for t in self.send("Target.getTargets", False)["targetInfos"]
-                 if t["type"] == "page"]
-        self.page = pages[0]["targetId"]
-        self.session = self.send("Target.attachToTarget", False, targetId=self.page,
-                                 flatten=True)["sessionId"]
-
-    def tap(self, x, y):
-        """A finger down and up at once at (x, y) of the screen, the page filling it."""
-        self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
-        self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
-
-    def close(self):
-        for f in (getattr(self, "out", None), getattr(self, "inp", None)):
-            if f:
-                f.close()
-
-
-def page_scale(room, ratio=1):
-    """CSS pixels a picture pixel takes in a window of `room` CSS pixels, as the page fits it:
-    a whole multiple of device pixels where one fills all but 5% of the exact fit, otherwise the
-    exact fit."""
-    exact = min(room[0] / W, room[1] / H)
-    whole = int(exact * ratio)
-    return whole / ratio if whole >= 1 and whole / (exact * ratio) >= 0.95 else exact
-
-
-class PageView:
-    """A screenshot read in the game's own pixels, wherever and however large the page shows
-    the picture: each pixel read at the middle of the screen pixels it covers."""
-
-    def __init__(self, shot, origin, scale):
-        self.shot, self.origin, self.scale = shot, origin, scale
-
-    def rgb(self, x, y):
-        return self.shot.screen_rgb(int(self.origin[0] + (x + 0.5) * self.scale),
-                                    int(self.origin[1] + (y + 0.5) * self.scale))
-
-    def save_png(self, path):
-        """The whole screen, for people to look at."""
-        self.shot.origin = (0, 0)
-        self.shot.save_png(path, self.shot.width, self.shot.height)
-
-
-class PageDisplay(harness.Display):
-    """Xvfb of a given size, where the page fills the screen and the picture is centred on it,
-    scaled as the page scales it: the largest whole multiple that fits, or smaller if it must."""
-
-    def __init__(self, size):
-        self.size = size
-        super().__init__(size=size)
-        self.scale = page_scale(size)
-        self.origin = tuple(int((room - side * self.scale) / 2 + 0.5)
-                            for room, side in zip(size, (W, H)))
-
-    def at(self, x, y):
-        """The screen pixel in the middle of the game's pixel (x, y)."""
-        return (int(self.origin[0] + (x + 0.5) * self.scale),
-                int(self.origin[1] + (y + 0.5) * self.scale))
-
-    def move(self, x, y):
-        self.xdotool("mousemove", *self.at(x, y))
-
-    def tap(self, x, y):
-        self.xdotool("mousemove", *self.at(x, y), "click", 1)
-
-    def pixels(self):
-        return PageView(super().pixels(), self.origin, self.scale)
-
-    def screen(self):
-        return super().pixels()
-
-
-class InBrowser(harness.GameTest):
-    """A test of the page in one browser; subclasses name it."""
-
-    browser = None
-    size = (820, 620)  # the picture at 1:1, a whole multiple filling all but 5%
-
-    def open(self, url, size=None, sound=None, devtools=None):
-        """The browser on a display of its own, the page filling its window; Chromium with its
-        DevTools pipe, if given."""
-        self.display = PageDisplay(size or self.size)
-        self.addCleanup(self.display.close)
-        self.launch(url, sound, devtools)
-        self.park_pointer()
-
-    def launch(self, url, sound=None, devtools=None):
-        """The browser on this test's display, with a new profile, opening the page."""
-        profile = self.profile = tempfile.mkdtemp(prefix="trasa-browser-")
-        self.addCleanup(shutil.rmtree, profile, True)
-        env = dict(self.display.env, HOME=profile)
-        if sound:
-            env.update(HOME=sound.home, XDG_RUNTIME_DIR=sound.runtime)
-        w, h = self.display.size
-        if self.browser == "chromium":
-            command = ["chromium", f"--user-data-dir={profile}", "--no-first-run",
-                       "--no-default-browser-check", "--disable-gpu", "--password-store=basic",
-                       "--disable-features=Translate,TranslateUI", "--disable-translate",
-                       "--enable-logging=stderr", "--window-position=0,0",
-                       f"--window-size={w},{h}", "--kiosk", url]
-            if os.geteuid() == 0:
-                command.insert(1, "--no-sandbox")  # Chromium refuses its sandbox to root
-        else:
-            with open(os.path.join(profile, "user.js"), "w") as f:
-                f.write('user_pref("devtools.console.stdout.content", true);\n'
-                        'user_pref("browser.shell.checkDefaultBrowser", false);\n'
-                        'user_pref("datareporting.policy.dataSubmissionEnabled", false);\n')
-            command = ["firefox-esr", "--new-instance", "--profile", profile, "--kiosk",
-                       "--width", str(w), "--height", str(h), url]
-        self.log = tempfile.TemporaryFile()
-        self.addCleanup(self.log.close)
-        if devtools:
-            command.insert(1, "--remote-debugging-pipe")
-        self.page = subprocess.Popen(command, env=env, stdout=self.log, stderr=self.log,
-                                     close_fds=not devtools,
-                                     preexec_fn=devtools.in_child if devtools else None)
-        self.addCleanup(self.close_browser)
-        if devtools:
-            devtools.started()
-            self.addCleanup(devtools.close)
-            devtools.attach()
-
-    def close_browser(self):
-        self.page.terminate()
-        try:
-            self.page.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            self.page.kill()
-            self.page.wait(timeout=10)
-
-    def said(self):
-        """What the browser printed, the page's console among it."""
-        self.log.seek(0)
-        return self.log.read().decode(errors="replace")
-
-    def wait_for_title(self):
-        """The title, the pointer kept off it: a browser may put it in the middle as it opens."""
-        def shown(shot):
-            self.park_pointer()
-            return harness.shows_at(shot, "title_panel")
-        self.wait_for(shown, 60, "title panel")
-
-    def ended_note(self, shot):
-        """The page's note over the middle of the picture: its dark box, most of it between
-        the letters."""
-        points = [(W // 2 + dx, H // 2 + dy) for dx in (-60, -30, 0, 30, 60) for dy in (-8, 0, 8)]
-        return sum(harness.close_colour(shot.rgb(x, y), (0, 16, 16), 2) for x, y in points) > 9
-
-    def quit(self, zero_length=False, within=10):
-        """The quit button: the page then says the game has ended."""
-        x, y = harness.zone_centre("quit_zone")
-        self.display.click(x, y)
-        self.park_pointer()
-        self.wait_for(self.ended_note, within, "the ended page")
-
+from web_browsers import PAGE, PAGE_FILES, W, H, DevTools, InBrowser, Server
 
 class Playing:
     """What both browsers must do; mixed into a test case per browser."""
@@ -430,6 +196,10 @@ class InChromium(Playing, InBrowser):
 
 class InFirefox(Playing, InBrowser):
     browser = "firefox"
+
+
+class InWebKit(Playing, InBrowser):
+    browser = "webkit"
 
 
 if __name__ == "__main__":

@@ -43,6 +43,8 @@
 
 mergeInto(LibraryManager.library, {
    $WebSound: {
+      STOP_MS: 500,         /* how long a stopped output may take to play its last quantum */
+
       audio: null,          /* the AudioContext */
       node: null,           /* what plays the mixer's frames into the audio output */
       frames: 0,            /* WEB_SOUND_FRAMES */
@@ -112,7 +114,9 @@ mergeInto(LibraryManager.library, {
       },
 
       /* The audio worklet's processor: its module is this function's text. It plays the
-         stream from a ring, and adds a voice mixed alone onto frames it already holds. */
+         stream from a ring, and adds a voice mixed alone onto frames it already holds. Told
+         to stop, it plays no more and says so: a processor that goes on to the end keeps its
+         node, and the audio output with it, from ever being let go. */
       output: function() {
          class Output extends AudioWorkletProcessor {
             constructor() {
@@ -121,9 +125,14 @@ mergeInto(LibraryManager.library, {
                this.right = new Float32Array(1 << 14);
                this.read = 0;   /* the next frame to play */
                this.end = 0;    /* the frame after the last one of the stream */
+               this.playing = true;
                this.port.onmessage = (e) => this.take(e.data);
             }
             take(d) {
+               if (d.stop) {
+                  this.playing = false;
+                  return;
+               }
                var mask = this.left.length - 1, at = d.at === undefined ? this.end : d.at;
                var late = Math.max(this.read - at, 0);
                at += late;
@@ -135,6 +144,11 @@ mergeInto(LibraryManager.library, {
                else this.port.postMessage({voice: d.voice, from: d.from, late: late});
             }
             process(inputs, outputs) {
+               if (!this.playing) {
+                  this.port.postMessage({stopped: true});
+                  this.port.close();
+                  return false;
+               }
                var left = outputs[0][0], right = outputs[0][1], mask = this.left.length - 1;
                var offset = currentFrame - this.read;
                var n = Math.min(left.length, this.end - this.read);
@@ -265,18 +279,31 @@ mergeInto(LibraryManager.library, {
       WebSound.started(voice);
    },
 
+   /* The output closed once the worklet has stopped, or a moment later where it cannot (its
+      output suspended); the program hears of it no more from now on. */
    _web_sound_stop__deps: ['$WebSound'],
    _web_sound_stop: function() {
-      var s = WebSound;
+      var s = WebSound, audio = s.audio, node = s.node;
       s.gestures.forEach(function(g) { g[0].removeEventListener(g[1], g[2], true); });
       s.gestures = [];
-      if (s.node) {
-         if (s.node.port) s.node.port.onmessage = null;
-         else s.node.onaudioprocess = null;
-         s.node.disconnect();
+      s.node = s.audio = null;
+      if (!audio) return;
+      var closed = false;
+      var close = function() {
+         if (closed) return;
+         closed = true;
+         if (node) node.disconnect();
+         s.settle(audio.close());
+      };
+      if (node && node.port) {
+         node.port.onmessage = function(e) {
+            if (e.data.stopped) close();
+         };
+         node.port.postMessage({stop: true});
+         setTimeout(close, WebSound.STOP_MS);
+      } else {
+         if (node) node.onaudioprocess = null;
+         close();
       }
-      if (s.audio) s.settle(s.audio.close());
-      s.node = null;
-      s.audio = null;
    }
 });

@@ -1,0 +1,354 @@
+"""The page for players, in real browsers on Xvfb: on a phone and a tablet (Chromium's device
+emulation, its DevTools' touch input) the picture fills the screen and a finger plays the whole
+game, its first hit heard; ten new games in a row cost no memory and no listeners; missing or
+cut program files, no WebAssembly and a data file larger than the game takes are each said on
+the page (the last within seconds, in all three engines, the tab's memory bounded); Tab and the
+browser's shortcuts are the browser's; trasa.html starts with a clean console.
+
+TRASA_PAGE names the web build's folder; TRASA_BUILD a native build, for the layout and the
+pictures the canvas is read against."""
+import os
+import re
+import subprocess
+import tempfile
+import time
+import unittest
+
+import harness
+from web_browsers import PAGE, W, H, DevTools, InBrowser, Server, page_copy, page_scale
+
+DEVICES = {  # CSS pixels and device pixels a CSS pixel, as their browsers give them
+    "phone, portrait": (390, 844, 3),
+    "phone, landscape": (844, 390, 3),
+    "tablet": (820, 1180, 2),
+}
+FINGER_CSS_PX = 8  # the radius of a finger's contact as the emulated touch screen reports it
+
+
+def tree_rss_mb(pid):
+    """Resident memory of a process and all its descendants, in MB."""
+    parents, rss = {}, {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            with open(f"/proc/{entry}/statm") as f:
+                rss[int(entry)] = int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+        except OSError:
+            continue
+    tree, grown = {pid}, True
+    while grown:
+        more = {p for p, parent in parents.items() if parent in tree} - tree
+        tree |= more
+        grown = bool(more)
+    return sum(rss.get(p, 0) for p in tree) / 1e6
+
+
+class Touched(InBrowser):
+    """The page in Chromium with its DevTools, read from its canvas and touched through them."""
+
+    browser = "chromium"
+
+    def setUp(self):
+        self.server = Server(PAGE)
+        self.addCleanup(self.server.close)
+        self.devtools = DevTools()
+
+    def start_page(self, device=None, sound=None, url=None):
+        self.open(url or self.server.url, size=(1024, 768), sound=sound, devtools=self.devtools)
+        if device:
+            self.devtools.emulate(*DEVICES[device])
+        self.wait_on_canvas(lambda p: harness.shows_at(p, "title_panel"), "the title")
+
+    def wait_on_canvas(self, check, what, timeout=30):
+        found = harness.wait_until(lambda: check(self.devtools.picture()), timeout, 0.1)
+        self.assertTrue(found, f"{what} on the page's canvas")
+        return found
+
+    def picture_at(self, x, y):
+        """Where the picture's pixel (x, y) is on the page, in CSS pixels."""
+        left, top, width, height = self.devtools.rect("#game")
+        return left + (x + 0.5) * width / W, top + (y + 0.5) * height / H
+
+    def tap_picture(self, x, y):
+        self.devtools.tap(*self.picture_at(x, y), radius=FINGER_CSS_PX)
+
+    def tap_element(self, selector):
+        left, top, width, height = self.devtools.rect(selector)
+        self.devtools.tap(left + width / 2, top + height / 2, radius=FINGER_CSS_PX)
+
+    def route_on_canvas(self):
+        def found(p):
+            start = harness.find_marker(p, "start_marker")
+            finish = harness.find_marker(p, "finish_marker")
+            return (start, finish) if start and finish else None
+        return self.wait_on_canvas(found, "a route")
+
+    def note(self):
+        """What the page's note says, or None while it is hidden."""
+        return self.devtools.evaluate(
+            "document.getElementById('note').hidden ? null : "
+            "document.getElementById('note').textContent")
+
+
+class OnPhonesAndTablets(Touched):
+    def test_the_picture_fills_each_screen_crisp_from_two_device_pixels(self):
+        self.start_page()
+        for device, (width, height, ratio) in DEVICES.items():
+            with self.subTest(device):
+                self.devtools.emulate(width, height, ratio)
+                scale = page_scale((width, height), ratio)
+
+                def fitted():
+                    left, top, w, h = self.devtools.rect("#game")
+                    return abs(w - W * scale) < 0.01 and abs(h - H * scale) < 0.01
+                self.assertTrue(harness.wait_until(fitted, 10), self.devtools.rect("#game"))
+                left, top, w, h = self.devtools.rect("#game")
+                # The limiting side filled (all but 5% of it by a whole multiple), the picture
+                # centred to a device pixel.
+                self.assertTrue(w >= 0.95 * width - 0.01 or h >= 0.95 * height - 0.01, (w, h))
+                self.assertLess(abs(left - (width - w) / 2), 1 / ratio)
+                self.assertLess(abs(top - (height - h) / 2), 1 / ratio)
+                crisp = self.devtools.evaluate(
+                    "document.getElementById('game').classList.contains('crisp')")
+                self.assertEqual(crisp, scale * ratio >= 2, f"{scale * ratio:.2f} device pixels")
+
+    def test_a_finger_plays_a_whole_game_its_first_hit_heard(self):
+        sound = harness.SoundServer()
+        self.addCleanup(sound.close)
+        recording = harness.Recording(sound)
+        self.addCleanup(recording.close)
+        self.start_page("phone, landscape", sound)
+        x1, y1, x2, y2 = harness.ZONES["start_outer_frame"]
+        self.wait_on_canvas(lambda p: harness.close_colour(p.rgb(x1, (y1 + y2) // 2),
+                                                           harness.colour("color_backdrop")),
+                            "the Start button")
+        # Beside Start, within the finger's reach: it starts the game.
+        hx1, hy1, _, hy2 = harness.ZONES["start_hover_zone"]
+        self.tap_picture(hx1 - 6, (hy1 + hy2) // 2)
+        start, finish = self.route_on_canvas()
+        # A few pixels off each marker, on the board: each counts as the marker.
+        reach = harness.NUMBERS["end_marker_offset"] + 4
+        x, y = harness.cell_centre(start)
+        pressed = time.perf_counter()
+        self.tap_picture(x - reach, y)
+        heard = recording.onset(pressed)
+        self.wait_on_canvas(lambda p: harness.find_marker(p, "start_marker") is None,
+                            "the start marker erased by the tap beside it")
+        self.assertIsNotNone(heard, "the first hit heard")
+        print(f"the first tap's hit heard {heard * 1000:.0f} ms after it")
+        x, y = harness.cell_centre(finish)
+        self.tap_picture(x, y + reach)
+        self.wait_on_canvas(lambda p: harness.shows_at(p, "level_banner"), "the level banner")
+        self.route_on_canvas()
+        # The page's control stands for the window's close button: the game-over screen.
+        self.tap_element("#end")
+        self.wait_on_canvas(lambda p: harness.shows_at(p, "game_over_banner"),
+                            "the game-over panel")
+        self.tap_picture(*harness.zone_centre("quit_zone"))
+        self.assertTrue(harness.wait_until(lambda: (self.note() or "").startswith("Koniec gry")),
+                        "the ended page")
+        self.assertTrue(self.devtools.evaluate("document.getElementById('controls').hidden"))
+
+
+class NewGames(Touched):
+    def counts(self):
+        """After a full collection: the resident memory of the browser's processes in MB, and
+        the page's event listeners."""
+        self.devtools.send("HeapProfiler.collectGarbage")
+        listeners = self.devtools.send("Memory.getDOMCounters")["jsEventListeners"]
+        return tree_rss_mb(self.page.pid), listeners
+
+    def play_and_quit(self):
+        x1, y1, x2, y2 = harness.ZONES["start_outer_frame"]
+        self.wait_on_canvas(lambda p: harness.close_colour(p.rgb(x1, (y1 + y2) // 2),
+                                                           harness.colour("color_backdrop")),
+                            "the Start button")
+        self.tap_picture(*harness.zone_centre("start_hover_zone"))
+        self.route_on_canvas()
+        self.tap_element("#end")
+        self.wait_on_canvas(lambda p: harness.shows_at(p, "game_over_banner"),
+                            "the game-over panel")
+        self.tap_picture(*harness.zone_centre("quit_zone"))
+        self.assertTrue(harness.wait_until(lambda: (self.note() or "").startswith("Koniec gry")),
+                        "the ended page")
+
+    def test_ten_new_games_keep_neither_memory_nor_listeners(self):
+        sound = harness.SoundServer()  # a player's browser has its sound output
+        self.addCleanup(sound.close)
+        self.start_page(sound=sound)
+        counted = []
+        for game in range(1, 12):
+            if game > 1:
+                self.tap_element("#note")
+                self.wait_on_canvas(lambda p: harness.shows_at(p, "title_panel"), "the title")
+            if game in (2, 11):  # at the title of the game after one, and after ten
+                counted.append(self.counts())
+            if game < 11:
+                self.play_and_quit()
+        after_one, after_ten = counted
+        print(f"the browser's memory and the page's listeners after one game {after_one}, "
+              f"after ten {after_ten}")
+        self.assertEqual(after_ten[1], after_one[1], "listeners")
+        # A game that kept its program and its sound held on to some 14 MB.
+        self.assertLess(after_ten[0], after_one[0] + 30, "MB")
+
+
+class BrokenFiles(Touched):
+    """The page's own files broken as a host might serve them, or a browser without
+    WebAssembly: each fault said on the page, in the page's words."""
+
+    def said_on_the_page(self, url, words):
+        self.open(url, devtools=self.devtools)
+        self.assertTrue(harness.wait_until(lambda: words in (self.note() or ""), 30),
+                        f"{words!r} not said: {self.note()!r}")
+        self.assertTrue(self.devtools.evaluate(
+            "document.getElementById('controls').hidden"), "nothing offered to play")
+
+    def test_missing_and_cut_program_files_are_said(self):
+        with open(os.path.join(PAGE, "trasa.js"), "rb") as f:
+            program = f.read()
+        with open(os.path.join(PAGE, "trasa.wasm"), "rb") as f:
+            wasm = f.read()
+        for name, files, words in (
+                ("trasa.js missing", {"trasa_js": None}, "plik trasa.js"),
+                ("trasa.js cut short", {"trasa_js": program[:len(program) // 2]}, "plik trasa.js"),
+                ("trasa.wasm missing", {"trasa_wasm": None}, "plik trasa.wasm"),
+                ("trasa.wasm cut short", {"trasa_wasm": wasm[:len(wasm) // 2]}, "plik trasa.wasm")):
+            with self.subTest(name):
+                server = Server(page_copy(self, **files))
+                self.addCleanup(server.close)
+                self.devtools = DevTools()
+                self.said_on_the_page(server.url, words)
+                self.close_browser()
+                self.display.close()
+
+    def test_a_missing_page_script_is_said_by_the_page_itself(self):
+        server = Server(page_copy(self, page_js=None))
+        self.addCleanup(server.close)
+        self.open(server.url, devtools=self.devtools)
+        late = ("getComputedStyle(document.querySelector('#note .late')).opacity === '1' && "
+                "document.getElementById('note').textContent")
+        said = harness.wait_until(lambda: self.devtools.evaluate(late), 30)
+        self.assertIn("Gra sie nie wczytala", said or "")
+
+
+
+class WithoutWebAssembly(InBrowser):
+    """Firefox with WebAssembly turned off, as a player may have it: said on the page (and in
+    the console, where the test reads it)."""
+
+    browser = "firefox"
+    prefs = {"javascript.options.wasm": False}
+
+    def test_no_webassembly_is_said(self):
+        server = Server(PAGE)
+        self.addCleanup(server.close)
+        self.open(server.url)
+        self.assertTrue(harness.wait_until(lambda: "nie uruchamia WebAssembly" in self.said(), 60),
+                        self.said()[-2000:])
+        self.assertFalse(harness.shows_at(self.display.pixels(), "title_panel"))
+
+
+class LargeDataFiles:
+    """A data file far larger than the game takes, as a player might put beside the page: the
+    page refuses it with the desktop's words within seconds, reading no more of it than the
+    game could take, the browser's memory staying bounded."""
+
+    size = (820, 620)
+
+    def refused(self, folder, streamed=0):
+        server = Server(folder, streamed=streamed)
+        self.addCleanup(server.close)
+        self.open(server.url)
+        words = "is damaged: it is larger than 16 MB"
+        began = time.monotonic()
+        self.assertTrue(harness.wait_until(lambda: words in self.said(), 60, 0.05),
+                        self.said()[-2000:])
+        took = time.monotonic() - began
+        memory = tree_rss_mb(self.page.pid)
+        print(f"{self.browser}: refused after {took:.1f} s, {server.sent / 1e6:.0f} MB sent, "
+              f"the browser's processes {memory:.0f} MB")
+        self.assertLess(took, 15, "refused within seconds")
+        return server, memory
+
+    def test_a_2_gb_file_is_refused_from_its_size(self):
+        folder = page_copy(self, elementy_dat=None)
+        with open(os.path.join(folder, "elementy.dat"), "wb") as f:
+            f.truncate(2 << 30)
+        _, memory = self.refused(folder)
+        self.assertLess(memory, 1500, "MB: nothing like the file's size")
+
+    def test_a_1_gb_file_sent_without_its_length_is_refused_as_it_comes(self):
+        server, _ = self.refused(page_copy(self), streamed=1 << 30)
+        self.assertLess(server.sent, 1 << 28, "bytes sent: the page stopped reading")
+
+
+class LargeDataFilesInChromium(LargeDataFiles, InBrowser):
+    browser = "chromium"
+
+
+class LargeDataFilesInFirefox(LargeDataFiles, InBrowser):
+    browser = "firefox"
+
+
+class LargeDataFilesInWebKit(LargeDataFiles, InBrowser):
+    browser = "webkit"
+
+
+class BrowsersKeys(Touched):
+    """Keys the game does not read are the browser's: Tab moves on, Ctrl+L goes to the address
+    bar, as on a plain page."""
+
+    kiosk = False  # an address bar to go to
+
+    def test_tab_and_ctrl_l_leave_the_page(self):
+        self.start_page()
+        self.display.xdotool("mousemove", 400, 300, "click", 1)  # on the title: nothing
+        self.assertTrue(harness.wait_until(lambda: self.devtools.evaluate("document.hasFocus()")))
+        self.display.key("Tab", hold_s=0.05)
+        self.assertTrue(harness.wait_until(lambda: self.devtools.evaluate(
+            "document.activeElement && document.activeElement.tagName") == "BUTTON"),
+            "Tab moves to the page's controls")
+        self.display.xdotool("key", "ctrl+l")
+        self.assertTrue(harness.wait_until(
+            lambda: not self.devtools.evaluate("document.hasFocus()")),
+            "Ctrl+L takes the keyboard to the address bar")
+
+
+class CleanConsole:
+    """trasa.html opened from disk, played up to its first route: the browser's console has
+    nothing to say of it."""
+
+    size = (820, 620)
+    # What each browser logs of a page's console and of its faults, on its output.
+    noise = {"chromium": r"CONSOLE|Refused|Content Security|Content-Security|deprecated",
+             "firefox": r"console\.(error|warn)|Content-Security-Policy|JavaScript (error|warning)",
+             "webkit": r"CONSOLE"}
+
+    def test_trasa_html_starts_with_a_clean_console(self):
+        self.open("file://" + os.path.join(PAGE, "trasa.html"))
+        self.begin_play()
+        self.display.click(*harness.cell_centre(self.route()[1]))  # a miss: sound plays
+        self.wait_for(lambda s: harness.shows_at(s, "miss_banner"), what="the miss banner")
+        said = [line for line in self.said().splitlines()
+                if re.search(self.noise[self.browser], line)]
+        self.assertEqual(said, [], "the console")
+
+
+class CleanConsoleInChromium(CleanConsole, InBrowser):
+    browser = "chromium"
+
+
+class CleanConsoleInFirefox(CleanConsole, InBrowser):
+    browser = "firefox"
+
+
+class CleanConsoleInWebKit(CleanConsole, InBrowser):
+    browser = "webkit"
+
+
+if __name__ == "__main__":
+    unittest.main()
