@@ -32,7 +32,7 @@ function trasa_install_output(rate) {
     waiting_port = channel.port2;
     var processor = new processors[name]();
     this.connect = function() {};
-    this.disconnect = function() { channel.port1.close(); channel.port2.close(); };
+    this.disconnect = function() {};
     trasa_output.render = function(quanta) {
       for (var q = 0; q < quanta; q++) {
         var left = new Float32Array(128), right = new Float32Array(128);

@@ -18,7 +18,7 @@ void expect(bool holds, const char* what, int seen) {
 }
 
 constexpr int output_rate = 44100;  // the test's output, and the sample's own rate
-constexpr int sound_frames = 3000;  // the sample: longer than a burst and than the queue
+constexpr int sound_frames = 3000;  // the sample: longer than a burst of the output
 constexpr int quantum_frames = 128; // a render quantum
 constexpr int burst_quanta = 4;     // quanta the output renders at once
 

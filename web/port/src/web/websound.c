@@ -29,7 +29,7 @@
 
 
 #define WEB_SOUND_FRAMES   128    /* stereo frames the mixer makes at a time: one render quantum */
-#define WEB_SOUND_AHEAD    2048   /* at most this many frames queued ahead of the page's output */
+#define WEB_SOUND_AHEAD    8192   /* frames queued ahead of the page's output: 186 ms at 44.1 kHz */
 
 
 static int web_digi_detect(int input);
@@ -210,6 +210,24 @@ EMSCRIPTEN_KEEPALIVE void _web_sound_mix(void)
 {
    if (mix_buffer)
       _mix_some_samples((uintptr_t)mix_buffer, 0, TRUE);
+}
+
+
+
+/* _web_sound_playing:
+ *  Called by the page: how many voices the mixer plays, those held out of it
+ *  for a moment among them.
+ */
+EMSCRIPTEN_KEEPALIVE int _web_sound_playing(void)
+{
+   int i, playing = 0;
+
+   for (i = 0; i < digi_web.voices; i++) {
+      if ((held[i]) || (_mixer_get_position(i) >= 0))
+         playing++;
+   }
+
+   return playing;
 }
 
 

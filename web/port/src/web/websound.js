@@ -11,9 +11,17 @@
  *
  *      - The queue: the page keeps the stream WEB_SOUND_AHEAD frames ahead of
  *        what the output has played, topped up once a quarter of it is gone
- *        (feed()), so that the page's busy moments do not leave the output
- *        short. The worklet says how far it has played every four quanta, and
- *        at once when it runs short, and each report tops the stream up.
+ *        (feed()), so that the page's busy moments, and a main thread that
+ *        stalls under load, do not leave the output short. The worklet says
+ *        how far it has played every four quanta, and at once when it runs
+ *        short, and each report tops the stream up.
+ *      - While the mixer plays nothing, nothing more is queued: the stream is
+ *        played out and the worklet taken off the output, which then has
+ *        nothing to play, as a page with no sound running has not. Some
+ *        browsers (WebKitGTK's GStreamer output) hold back all they are
+ *        given by as much as they have taken: an output fed all the time
+ *        plays every sound 50 ms late. The next voice to start puts the
+ *        worklet back, its frames queued from where the stream stopped.
  *      - A voice that starts would be heard only after the frames already
  *        queued. So the driver's voice_start has the page mix that voice alone
  *        (_web_sound_mix_alone: the other voices held, the mixer run over as
@@ -56,6 +64,7 @@ mergeInto(LibraryManager.library, {
       offset: 0,            /* the output's frame count less the stream's, as it last said */
       waiting: 0,           /* voices sent alone whose start the worklet has not yet told */
       holds: [],            /* {voice, until}: voices kept out of the mix until that frame */
+      connected: false,     /* the worklet is on the output (not while the mixer is idle) */
       gestures: [],         /* [target, type, handler] of the listeners that resume it */
 
       /* Resumes the output within an event that lets a page start its sound. */
@@ -159,8 +168,11 @@ mergeInto(LibraryManager.library, {
                   this.left[k] = this.right[k] = 0;
                }
                this.read += n;
-               if (n < left.length || this.read % 512 === 0)
+               /* Short once, not again every quantum while the stream stays played out. */
+               var short = n < left.length;
+               if ((short && !this.short) || (n > 0 && this.read % 512 === 0))
                   this.port.postMessage({read: this.read, offset: offset});
+               this.short = short;
                return true;
             }
          }
@@ -180,10 +192,24 @@ mergeInto(LibraryManager.library, {
       },
 
       /* The stream topped up to the queue's length once a quarter of it is gone, unless a
-         voice sent alone is still on its way. */
+         voice sent alone is still on its way; while the mixer plays nothing, played out, and
+         the worklet then taken off the output. */
       feed: function() {
          var s = WebSound;
-         if (!s.node || !s.node.port || s.waiting || s.sent - s.read >= s.ahead * 3 / 4) return;
+         if (!s.node || !s.node.port || s.waiting) return;
+         if (!Module['__web_sound_playing']()) {
+            if (s.connected && s.read >= s.sent) {
+               s.node.disconnect();
+               s.connected = false;
+            }
+            return;
+         }
+         if (!s.connected) {
+            s.node.connect(s.audio.destination);
+            s.connected = true;
+            s.offset = null; /* the output's clock has run on: known again at its next report */
+         }
+         if (s.sent - s.read >= s.ahead * 3 / 4) return;
          var n = s.ahead - (s.sent - s.read);
          n -= n % s.frames;
          var left = new Float32Array(n), right = new Float32Array(n);
@@ -204,7 +230,13 @@ mergeInto(LibraryManager.library, {
       started: function(voice) {
          var s = WebSound;
          if (!s.node || !s.node.port) return;
-         var now = Math.round(s.audio.currentTime * s.audio.sampleRate) - s.offset;
+         if (!s.connected) {
+            s.feed(); /* the output was idle: the voice begins the stream again, at once */
+            return;
+         }
+         var now = s.offset === null ? s.read
+                                     : Math.round(s.audio.currentTime * s.audio.sampleRate) -
+                                          s.offset;
          var at = Math.max(s.read, now);
          at += (s.frames - at % s.frames) % s.frames;
          var buffers = Math.min(s.sent - at, s.ahead) / s.frames;
@@ -223,7 +255,8 @@ mergeInto(LibraryManager.library, {
          URL. */
       module: function() {
          var text = '(' + WebSound.output.toString() + ')();';
-         if (location.protocol === 'file:') return 'data:text/javascript,' + encodeURIComponent(text);
+         if (typeof location !== 'undefined' && location.protocol === 'file:')
+            return 'data:text/javascript,' + encodeURIComponent(text);
          return URL.createObjectURL(new Blob([text], {type: 'text/javascript'}));
       },
 
@@ -247,6 +280,7 @@ mergeInto(LibraryManager.library, {
             node.port.onmessage = function(e) { WebSound.heard(e.data); };
             node.connect(audio.destination);
             WebSound.node = node;
+            WebSound.connected = true;
             WebSound.feed();
          }, function() {
             URL.revokeObjectURL(module);
@@ -269,6 +303,7 @@ mergeInto(LibraryManager.library, {
       s.node = null;
       s.sent = s.read = s.offset = s.waiting = 0;
       s.holds = [];
+      s.connected = false;
       s.listen();
       s.worklet(audio);
       return audio.sampleRate;
