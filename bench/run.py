@@ -496,21 +496,8 @@ def windows_starts():
 
 def process_tree_cpu(pid):
     """CPU seconds so far of the process and each of its descendants, by pid."""
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
-            except OSError:
-                continue
-    tree, grown = {pid}, True
-    while grown:
-        more = {p for p, parent in parents.items() if parent in tree} - tree
-        tree |= more
-        grown = bool(more)
     seconds = {}
-    for p in tree:
+    for p in harness.process_tree(pid):
         try:
             seconds[p] = cpu_seconds(p)
         except OSError:

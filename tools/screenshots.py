@@ -1,7 +1,9 @@
 """Screenshots of the real game under Xvfb, for the README: the title, a level in play and the
-game-over screen, plus the map of the sprite sheet.
+game-over screen, plus the map of the sprite sheet; with --page, the page's title in Chromium as
+a landscape phone shows it (smoothly scaled down) and a piece of it in a large window (each
+picture pixel a crisp square of device pixels).
 
-usage: python3 tools/screenshots.py BUILD_FOLDER OUTPUT_FOLDER
+usage: python3 tools/screenshots.py BUILD_FOLDER OUTPUT_FOLDER [--page WEB_FOLDER]
 """
 import os
 import shutil
@@ -10,9 +12,12 @@ import unittest
 
 build, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 os.environ["TRASA_BUILD"] = build
+if "--page" in sys.argv:
+    os.environ["TRASA_PAGE"] = os.path.abspath(sys.argv[sys.argv.index("--page") + 1])
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
                                 "real"))
 import harness  # noqa: E402
+import web_browsers  # noqa: E402
 
 
 class Screenshots(harness.GameTest):
@@ -73,5 +78,33 @@ class Screenshots(harness.GameTest):
                     os.path.join(out, "sheet-map.png"))
 
 
-result = unittest.TextTestRunner().run(Screenshots())
+class PageShots(web_browsers.InBrowser):
+    browser = "chromium"
+
+    def shot(self, size, name, crop=None):
+        """The page's title with its Start button, in a window of `size`; `crop` the part kept,
+        in screen pixels (left, top, width, height)."""
+        server = web_browsers.Server(os.environ["TRASA_PAGE"])
+        self.addCleanup(server.close)
+        self.open(server.url, size=size)
+        # The button's label, the title's last part to be drawn, however the picture is scaled.
+        x, y = harness.PLACES["start_label_at"]
+        self.wait_for(lambda s: sum(max(s.rgb(x + dx, y + dy)) > 90 for dx in range(0, 40, 2)
+                                    for dy in range(2, 14, 2)) > 10, 60, "the Start button")
+        screen = self.display.screen()
+        left, top, w, h = crop or (0, 0, screen.width, screen.height)
+        screen.origin = (left, top)
+        screen.save_png(os.path.join(out, name), w, h)
+        self.doCleanups()
+
+    def runTest(self):
+        os.makedirs(out, exist_ok=True)
+        self.shot((844, 390), "page-phone.png")
+        display = web_browsers.PageDisplay((2000, 1500))  # 2.5 device pixels a picture pixel
+        x, y = display.at(330, 380)
+        display.close()
+        self.shot((2000, 1500), "page-crisp.png", (x, y, 560, 260))
+
+
+result = unittest.TextTestRunner().run(PageShots() if "--page" in sys.argv else Screenshots())
 sys.exit(0 if result.wasSuccessful() else 1)

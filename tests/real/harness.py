@@ -341,6 +341,24 @@ class Game:
             self.out, self.err = self.process.communicate(timeout=10)
 
 
+def process_tree(pid):
+    """The process and all its descendants, by pid."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                continue
+    tree, grown = {pid}, True
+    while grown:
+        more = {p for p, parent in parents.items() if parent in tree} - tree
+        tree |= more
+        grown = bool(more)
+    return tree
+
+
 def wait_until(check, timeout=10.0, step=0.05):
     end = time.monotonic() + timeout
     while time.monotonic() < end:

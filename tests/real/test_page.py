@@ -27,23 +27,14 @@ FINGER_CSS_PX = 8  # the radius of a finger's contact as the emulated touch scre
 
 def tree_rss_mb(pid):
     """Resident memory of a process and all its descendants, in MB."""
-    parents, rss = {}, {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
+    total = 0
+    for p in harness.process_tree(pid):
         try:
-            with open(f"/proc/{entry}/stat") as f:
-                parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
-            with open(f"/proc/{entry}/statm") as f:
-                rss[int(entry)] = int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+            with open(f"/proc/{p}/statm") as f:
+                total += int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
         except OSError:
             continue
-    tree, grown = {pid}, True
-    while grown:
-        more = {p for p, parent in parents.items() if parent in tree} - tree
-        tree |= more
-        grown = bool(more)
-    return sum(rss.get(p, 0) for p in tree) / 1e6
+    return total / 1e6
 
 
 class Touched(InBrowser):
@@ -286,18 +277,6 @@ class LargeDataFiles:
         self.assertLess(server.sent, 1 << 28, "bytes sent: the page stopped reading")
 
 
-class LargeDataFilesInChromium(LargeDataFiles, InBrowser):
-    browser = "chromium"
-
-
-class LargeDataFilesInFirefox(LargeDataFiles, InBrowser):
-    browser = "firefox"
-
-
-class LargeDataFilesInWebKit(LargeDataFiles, InBrowser):
-    browser = "webkit"
-
-
 class BrowsersKeys(Touched):
     """Keys the game does not read are the browser's: Tab moves on, Ctrl+L goes to the address
     bar, as on a plain page."""
@@ -338,16 +317,11 @@ class CleanConsole:
         self.assertEqual(said, [], "the console")
 
 
-class CleanConsoleInChromium(CleanConsole, InBrowser):
-    browser = "chromium"
-
-
-class CleanConsoleInFirefox(CleanConsole, InBrowser):
-    browser = "firefox"
-
-
-class CleanConsoleInWebKit(CleanConsole, InBrowser):
-    browser = "webkit"
+# What every engine must do, a test case in each.
+for _engine in ("chromium", "firefox", "webkit"):
+    for _kind in (LargeDataFiles, CleanConsole):
+        _name = f"{_kind.__name__}In{'WebKit' if _engine == 'webkit' else _engine.title()}"
+        globals()[_name] = type(_name, (_kind, InBrowser), {"browser": _engine})
 
 
 if __name__ == "__main__":
