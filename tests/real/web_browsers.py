@@ -343,6 +343,17 @@ class InBrowser(harness.GameTest):
             self.page.kill()
             self.page.wait(timeout=10)
 
+    def wait_for(self, check, timeout=10.0, what=""):
+        """As a game's test waits, a failure also telling whether the browser still runs and
+        the last it printed."""
+        try:
+            return super().wait_for(check, timeout, what)
+        except self.failureException as e:
+            state = "running" if self.page.poll() is None else f"ended ({self.page.returncode})"
+            tail = "\n".join(self.said().splitlines()[-40:])
+            raise self.failureException(f"{e}\nthe browser is {state}; it printed last:\n{tail}") \
+                from None
+
     def said(self):
         """What the browser printed, the page's console among it."""
         self.log.seek(0)
