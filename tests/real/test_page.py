@@ -77,6 +77,16 @@ class Touched(InBrowser):
             return (start, finish) if start and finish else None
         return self.wait_on_canvas(found, "a route")
 
+    def end_and_quit(self):
+        """The page's control, which stands for the window's close button, to the game-over
+        screen; its quit button to the ended page."""
+        self.tap_element("#end")
+        self.wait_on_canvas(lambda p: harness.shows_at(p, "game_over_banner"),
+                            "the game-over panel")
+        self.tap_picture(*harness.zone_centre("quit_zone"))
+        self.assertTrue(harness.wait_until(lambda: (self.note() or "").startswith("Koniec gry")),
+                        "the ended page")
+
     def note(self):
         """What the page's note says, or None while it is hidden."""
         return self.devtools.evaluate(
@@ -134,13 +144,7 @@ class OnPhonesAndTablets(Touched):
         self.tap_picture(x, y + reach)
         self.wait_on_canvas(lambda p: harness.shows_at(p, "level_banner"), "the level banner")
         self.route_on_canvas()
-        # The page's control stands for the window's close button: the game-over screen.
-        self.tap_element("#end")
-        self.wait_on_canvas(lambda p: harness.shows_at(p, "game_over_banner"),
-                            "the game-over panel")
-        self.tap_picture(*harness.zone_centre("quit_zone"))
-        self.assertTrue(harness.wait_until(lambda: (self.note() or "").startswith("Koniec gry")),
-                        "the ended page")
+        self.end_and_quit()
         self.assertTrue(self.devtools.evaluate("document.getElementById('controls').hidden"))
 
 
@@ -159,12 +163,7 @@ class NewGames(Touched):
                             "the Start button")
         self.tap_picture(*harness.zone_centre("start_hover_zone"))
         self.route_on_canvas()
-        self.tap_element("#end")
-        self.wait_on_canvas(lambda p: harness.shows_at(p, "game_over_banner"),
-                            "the game-over panel")
-        self.tap_picture(*harness.zone_centre("quit_zone"))
-        self.assertTrue(harness.wait_until(lambda: (self.note() or "").startswith("Koniec gry")),
-                        "the ended page")
+        self.end_and_quit()
 
     def test_ten_new_games_keep_neither_memory_nor_listeners(self):
         sound = harness.SoundServer()  # a player's browser has its sound output
