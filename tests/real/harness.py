@@ -51,9 +51,12 @@ class Display:
     def __init__(self, depth=24, extra=(), size=(1024, 768)):
         self.fbdir = tempfile.mkdtemp(prefix="trasa-fb-")
         read_fd, write_fd = os.pipe()
+        # No reset when the last client leaves, as on a desktop, whose window manager stays
+        # connected: a reset drops every connection still being made, and a program started
+        # while a test's xdotool was leaving found no display (6 starts in 1,500).
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{size[0]}x{size[1]}x{depth}",
-             "-fbdir", self.fbdir, "-nolisten", "tcp", *extra],
+             "-fbdir", self.fbdir, "-nolisten", "tcp", "-noreset", *extra],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as f:
