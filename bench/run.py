@@ -7,7 +7,7 @@ under Wine instead, beside the same bare program built for Windows. With --web, 
 Chromium, Firefox and WebKitGTK (or the one named), beside the same bare program built with the
 browser port on the game's own page, and a plain hand-written page (bench/plain_page.html): page
 opened to the title, press to screen and to ear (also with two busy loops beside the browser),
-the browser's CPU and what the page transfers.
+the browser's CPU (also with the page behind another tab) and what the page transfers.
 
 usage: python3 bench/run.py [--windows | --web [chromium | firefox | webkit]]   (installs what
        it needs, builds build-bench and, with --windows, build-windows/game, with --web,
@@ -587,6 +587,19 @@ def web_rows(new_browser, display, sound, servers, folders):
             browser.doCleanups()
 
     title_cpu, level_cpu = {n: [] for n in servers}, {n: [] for n in servers}
+    hidden_cpu = {n: [] for n in servers}
+
+    def hidden(browser):
+        """A new tab in front, as a player leaves a game for another page: the CPU of the
+        browser's processes with the page behind it."""
+        frame = Frame(display, *display.at(x + 10, y + 70))
+        shown = frame.rgb()
+        browser.display.xdotool("key", "ctrl+t")
+        wait_for_pixel(frame, lambda c: c != shown)
+        frame.close()
+        time.sleep(1.0)
+        return tree_cpu_over(browser.page.pid, 10)
+
     for _ in range(WAITS):
         for name, server in servers.items():
             browser = new_browser()
@@ -598,6 +611,7 @@ def web_rows(new_browser, display, sound, servers, folders):
                 browser.begin_play()
                 time.sleep(0.5)
                 level_cpu[name].append(tree_cpu_over(browser.page.pid, 10))
+                hidden_cpu[name].append(hidden(browser))
             else:
                 # Waiting, then with sound running, as the game's is once it has been pressed.
                 frame = Frame(display, *display.at(x + 10, y + 70))
@@ -609,6 +623,7 @@ def web_rows(new_browser, display, sound, servers, folders):
                 frame.close()
                 time.sleep(0.5)
                 level_cpu[name].append(tree_cpu_over(browser.page.pid, 10))
+                hidden_cpu[name].append(hidden(browser))
             browser.doCleanups()
     asked = {name: set(p.split("?")[0].lstrip("/") or "index.html" for p in server.asked)
              for name, server in servers.items()}
@@ -663,6 +678,10 @@ def web_rows(new_browser, display, sound, servers, folders):
         g, b, p = (statistics.median(figures[n]) for n in ("game", "bare", "plain"))
         rows.append((f"CPU over 10 s, {what}", f"{g:.2f} s", f"{b:.2f} s", f"{p:.2f} s", g / b,
                      f"1.2x bare: {1.2 * b:.2f} s"))
+    g, b, p = (statistics.median(hidden_cpu[n]) for n in ("game", "bare", "plain"))
+    rows.append(("CPU over 10 s, hidden in a level (floors: hidden, pressed)", f"{g:.2f} s",
+                 f"{b:.2f} s", f"{p:.2f} s", g / p if p else None,
+                 f"plain's + 0.05 s: {p + 0.05:.2f} s"))
     sizes = {n: transfer(folders[n], asked[n]) for n in servers}
     rows.append(("transfer, raw", *(f"{sizes[n][0] / 1024:.0f} KB"
                                     for n in ("game", "bare", "plain")), None, ""))
