@@ -87,10 +87,27 @@ class PageShots(web_browsers.InBrowser):
         server = web_browsers.Server(os.environ["TRASA_PAGE"])
         self.addCleanup(server.close)
         self.open(server.url, size=size)
-        # The button's label, the title's last part to be drawn, however the picture is scaled.
+        # The board, then the Start button lit under the pointer, however the picture is
+        # scaled; the page's own light background before them has neither.
+        bx, by = harness.PLACES["title_panel_at"]
+        board = harness.colour("color_board")
+        self.wait_for(lambda s: harness.close_colour(s.rgb(bx + 10, by + 70), board, 4), 60,
+                      "the board")
+        self.display.move(*harness.zone_centre("start_hover_zone"))
         x, y = harness.PLACES["start_label_at"]
-        self.wait_for(lambda s: sum(max(s.rgb(x + dx, y + dy)) > 90 for dx in range(0, 40, 2)
-                                    for dy in range(2, 14, 2)) > 10, 60, "the Start button")
+        inner = harness.ZONES["start_inner_frame"]
+        accent = harness.colour("color_accent")
+
+        def lit(s):
+            """The frame's accent, exact where the picture is crisp; where it is smoothed, light
+            over the label (the pointer's own, on it)."""
+            return (harness.close_colour(s.rgb(inner[0], inner[1] + 5), accent) or
+                    sum(max(s.rgb(x + dx, y + dy)) > 90 for dx in range(0, 40, 2)
+                        for dy in range(2, 14, 2)) > 10)
+        self.wait_for(lit, 60, "the Start button lit")
+        # The pointer moved off the label, still on the button, which stays lit.
+        hover = harness.ZONES["start_hover_zone"]
+        self.display.move(hover[2] - 8, (hover[1] + hover[3]) // 2)
         screen = self.display.screen()
         left, top, w, h = crop or (0, 0, screen.width, screen.height)
         screen.origin = (left, top)
@@ -101,9 +118,9 @@ class PageShots(web_browsers.InBrowser):
         os.makedirs(out, exist_ok=True)
         self.shot((844, 390), "page-phone.png")
         display = web_browsers.PageDisplay((2000, 1500))  # 2.5 device pixels a picture pixel
-        x, y = display.at(330, 380)
+        x, y = display.at(240, 330)
         display.close()
-        self.shot((2000, 1500), "page-crisp.png", (x, y, 560, 260))
+        self.shot((2000, 1500), "page-crisp.png", (x, y, 800, 300))
 
 
 result = unittest.TextTestRunner().run(PageShots() if "--page" in sys.argv else Screenshots())
