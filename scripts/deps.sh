@@ -28,7 +28,8 @@ case "$command" in
                    libgtest-dev googletest libbenchmark-dev xvfb xdotool
                    x11-utils libxtst-dev openbox weston xwayland pulseaudio pulseaudio-utils
                    libasound2-plugins pipewire pipewire-pulse wireplumber dbus sox
-                   desktop-file-utils appstream man-db mandoc dpkg-dev debhelper lintian git
+                   desktop-file-utils appstream man-db mandoc build-essential dpkg-dev debhelper
+                   lintian git
                    wine wine64
                    # What Wine's X driver loads when it finds it: input, screens, cursors.
                    libxi6 libxrandr2 libxrender1 libxcursor1 libxfixes3 libxinerama1
