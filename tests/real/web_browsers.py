@@ -304,7 +304,9 @@ class InBrowser(harness.GameTest):
             with open(os.path.join(profile, "user.js"), "w") as f:
                 f.write('user_pref("devtools.console.stdout.content", true);\n'
                         'user_pref("browser.shell.checkDefaultBrowser", false);\n'
-                        'user_pref("datareporting.policy.dataSubmissionEnabled", false);\n')
+                        'user_pref("datareporting.policy.dataSubmissionEnabled", false);\n'
+                        # Its own fixes for other sites' pages, which it counts on the console.
+                        'user_pref("extensions.webcompat.perform_injections", false);\n')
                 for name, value in self.prefs.items():
                     f.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
             command = ["firefox-esr", "--new-instance", "--profile", profile, "--kiosk",
