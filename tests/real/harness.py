@@ -26,9 +26,13 @@ import wave
 SOURCE = os.environ.get("TRASA_SOURCE",
                         os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 BUILD = os.environ.get("TRASA_BUILD", os.getcwd())
-# The game to run: the build's, or the Windows program TRASA_GAME names, run under Wine.
+# The game to run: the build's, or the Windows program TRASA_GAME names, run under Wine;
+# there through the start-up shim TRASA_HIGH_ADDRESSES names, where the tests give one, which
+# takes the low 4 GB of its address space first, as 64-bit Windows lays a program out.
 GAME = os.environ.get("TRASA_GAME", os.path.join(BUILD, "trasa"))
-RUN = ["wine", GAME] if GAME.endswith(".exe") else [GAME]
+HIGH_ADDRESSES = ([os.environ["TRASA_HIGH_ADDRESSES"]] if "TRASA_HIGH_ADDRESSES" in os.environ
+                  else [])
+RUN = ["wine", *HIGH_ADDRESSES, GAME] if GAME.endswith(".exe") else [GAME]
 DATA = os.path.join(BUILD, "elementy.dat")
 PARTS = os.path.join(BUILD, "data_parts")
 

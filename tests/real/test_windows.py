@@ -5,7 +5,9 @@ missing and a damaged data file in a message box; and the installer, silent, the
 from its shortcut, and the uninstaller leaving nothing behind.
 
 TRASA_GAME names trasa.exe (in the Windows build, beside elementy.dat and the installer);
-TRASA_BUILD a native build, for the layout and the pictures the screen is read against."""
+TRASA_BUILD a native build, for the layout and the pictures the screen is read against;
+TRASA_HIGH_ADDRESSES the shim every start but the shortcut's goes through, which leaves the
+program nothing below 4 GB."""
 import json
 import os
 import shutil
@@ -52,6 +54,11 @@ def wine_display(test):
     test.addCleanup(display.close)
     test.addCleanup(end_wine)
     return display
+
+
+def windows_path(path):
+    """A path of this machine as a Windows program of the prefix names it (Wine's drive Z:)."""
+    return "Z:" + path.replace("/", "\\")
 
 
 def tearDownModule():
@@ -154,7 +161,8 @@ class UnderWine(harness.GameTest):
         # Started from a console (Wine's cmd, in a process group of its own as a terminal's job),
         # then Ctrl+C there: the terminal's SIGINT to the whole group.
         self.display = wine_display(self)
-        console = subprocess.Popen(["wine", "cmd", "/c", "trasa.exe"], cwd=WINDOWS_BUILD,
+        shim = [windows_path(path) for path in harness.HIGH_ADDRESSES]
+        console = subprocess.Popen(["wine", "cmd", "/c", *shim, "trasa.exe"], cwd=WINDOWS_BUILD,
                                    env=dict(self.display.env, **WINE), start_new_session=True,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(console.wait, 30)
