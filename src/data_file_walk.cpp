@@ -13,12 +13,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 namespace {
+
+// What a file that holds no data file of the library is told, whatever else it holds.
+constexpr const char* not_a_data_file = "it is not a data file of the Allegro library";
 
 // What a data file for this game may hold, with room to spare: the game's own has 6 objects with
 // 3 properties each, a 608 x 280 sheet, 95 characters and sounds of under a second. Each bound
@@ -679,10 +683,15 @@ std::string container_problem(cursor& c, uint32_t count, bool games_own, walk& w
 }
 
 // A file's bytes as they are on disk, or why not (nothing, with `no_memory`, when memory ran out).
+// Only a regular file is opened: a named pipe's opening would wait for a writer.
 // Its stream is bounded once it is unpacked; the file itself may be as large as a stream at the
 // bound when packed, a byte of flags coming with every eight, after the magic.
 std::string read_raw(const char* path, std::vector<uint8_t>& bytes, bool& no_memory) {
     constexpr int64_t max_file_bytes = max_data_bytes / 8 * 9 + 8;
+    std::string not_a_file = not_a_file_problem(path);
+    if (!not_a_file.empty()) {
+        return not_a_file;
+    }
     const int64_t size = file_size_ex(path);
     if (size > max_file_bytes) {
         return "it is larger than " + grouped(max_data_bytes >> 20) + " MB";
@@ -690,7 +699,7 @@ std::string read_raw(const char* path, std::vector<uint8_t>& bytes, bool& no_mem
     PACKFILE* f = pack_fopen(path, F_READ);
     if (f == nullptr) {
         no_memory = *allegro_errno == ENOMEM;
-        return no_memory ? std::string() : "it is not a data file of the Allegro library";
+        return no_memory ? std::string() : not_a_data_file;
     }
     bytes.resize(static_cast<size_t>(std::max<int64_t>(size, 0)));
     const long got = pack_fread(bytes.data(), static_cast<long>(bytes.size()), f);
@@ -715,7 +724,7 @@ std::string stream_of(const std::vector<uint8_t>& file, std::vector<uint8_t>& un
         return {};
     }
     if (magic != F_PACK_MAGIC) {
-        return "it is not a data file of the Allegro library";
+        return not_a_data_file;
     }
     size_t taken = 0;
     const size_t size =
@@ -751,7 +760,7 @@ std::string walk_file(const char* path, DATAFILE** made, bool& no_memory) {
     }
     cursor c{*stream, start, stream->size()};
     if (!c.has(8) || c.s32() != DAT_MAGIC) {
-        return "it is not a data file of the Allegro library";
+        return not_a_data_file;
     }
     const uint32_t count = c.u32();
     if (count < data_object_count) {
@@ -853,6 +862,17 @@ std::string data_file_problem(const char* path) {
     } catch (const std::bad_alloc&) {
     }
     return "there is not enough memory to read it";
+}
+
+// What is at `path` is no file to open for its bytes: a folder, a device, a named pipe, a socket.
+// Nothing there is no such problem; its opening says what is missing.
+std::string not_a_file_problem(const char* path) {
+    std::error_code error;
+    const std::filesystem::file_status found = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(found) || std::filesystem::is_regular_file(found)) {
+        return {};
+    }
+    return not_a_data_file;
 }
 
 // The file walked and its objects made from the bytes walked, so that nothing read later can

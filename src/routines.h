@@ -56,6 +56,10 @@ std::string data_file_problem(const char* path);
 // The same walk, then the file's objects made from the very bytes walked into `loaded`; it is
 // null when the file is damaged (the result says why) or memory ran out (the result is empty).
 std::string load_data_file(const char* path, DATAFILE*& loaded);
+// Why what is at `path` cannot be a data file before it is opened (a folder, a device, a named
+// pipe, whose opening would wait for a writer); empty for a file or for nothing there. It needs
+// nothing started.
+std::string not_a_file_problem(const char* path);
 std::string data_kind_name(int type); // "a picture", "a sound"... for messages
 // The library's LZSS format unpacked from the `size` bytes at `packed`: at most `room` bytes into
 // `out` (or only counted, when it is null); the bytes made, and in `taken` the packed bytes read.

@@ -111,16 +111,20 @@ const char* working_directory() {
 
 // Open the data file through the checks; any fault ends the program with a message.
 void load_game_data() {
-    std::FILE* probe = std::fopen(data_file_name, "rb");
-    if (probe == nullptr) {
-        const int error = errno;
-        if (error == ENOMEM) {
-            fail_for_memory();
+    // A file is opened first, for the reason it cannot be; anything else (a named pipe, whose
+    // opening would wait for a writer) goes straight to the walk, which refuses it as damaged.
+    if (not_a_file_problem(data_file_name).empty()) {
+        std::FILE* probe = std::fopen(data_file_name, "rb");
+        if (probe == nullptr) {
+            const int error = errno;
+            if (error == ENOMEM) {
+                fail_for_memory();
+            }
+            fail_start_up("cannot open %s in %s: %s (%s)", data_file_name, working_directory(),
+                          std::strerror(error), missing_data_advice());
         }
-        fail_start_up("cannot open %s in %s: %s (%s)", data_file_name, working_directory(),
-                      std::strerror(error), missing_data_advice());
+        std::fclose(probe);
     }
-    std::fclose(probe);
     const std::string damage = load_data_file(data_file_name, game_data);
     if (!damage.empty()) {
         fail_start_up("%s in %s is damaged: %s", data_file_name, working_directory(),

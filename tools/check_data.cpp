@@ -243,12 +243,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* path = argv[1];
-    std::FILE* probe = std::fopen(path, "rb");
-    if (probe == nullptr) {
-        std::fprintf(stderr, "check-data: cannot open %s: %s\n", path, std::strerror(errno));
-        return 2;
+    // Only a file is opened here; the walk refuses anything else, a named pipe before its
+    // opening waits for a writer.
+    if (not_a_file_problem(path).empty()) {
+        std::FILE* probe = std::fopen(path, "rb");
+        if (probe == nullptr) {
+            std::fprintf(stderr, "check-data: cannot open %s: %s\n", path, std::strerror(errno));
+            return 2;
+        }
+        std::fclose(probe);
     }
-    std::fclose(probe);
     if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) {
         std::fprintf(stderr, "check-data: cannot start the Allegro library\n");
         return 2;

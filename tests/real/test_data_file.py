@@ -118,6 +118,21 @@ class DataFile(unittest.TestCase):
         finally:
             shutil.rmtree(folder)
 
+    def test_what_is_no_file_is_refused_as_damaged(self):
+        # A named pipe's opening would wait for a writer, for good.
+        folder = tempfile.mkdtemp()
+        try:
+            for name, make in (("a folder", os.mkdir), ("a named pipe", os.mkfifo),
+                               ("a device, by a link", lambda p: os.symlink("/dev/zero", p))):
+                with self.subTest(name):
+                    path = os.path.join(folder, name.replace(" ", "-"))
+                    make(path)
+                    code, report = check(path)
+                    self.assertEqual(code, 1, report)
+                    self.assertIn("damaged: it is not a data file", report)
+        finally:
+            shutil.rmtree(folder)
+
 
 class Bounds(unittest.TestCase):
     """The files make_limit_files writes from the built one: at each bound, and just past it."""

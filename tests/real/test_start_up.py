@@ -113,6 +113,22 @@ class StartUpFailures(unittest.TestCase):
                                 f"every line fits the message box: {lines}")
                 os.remove(os.path.join(self.xmessage, "shown.txt"))
 
+    def test_what_is_no_file_is_refused_at_once_as_damaged(self):
+        # A named pipe's opening would wait for a writer, for good.
+        data = os.path.join(self.folder, "elementy.dat")
+        cases = [("a folder", lambda: os.mkdir(data)), ("a named pipe", lambda: os.mkfifo(data)),
+                 ("a device, by a link", lambda: os.symlink("/dev/zero", data))]
+        for name, make in cases:
+            with self.subTest(name):
+                make()
+                line = self.refused()
+                self.assertIn("elementy.dat in " + self.folder + " is damaged: it is not a data "
+                              "file", line)
+                if os.path.isdir(data) and not os.path.islink(data):
+                    os.rmdir(data)
+                else:
+                    os.remove(data)
+
 
 class MemoryLimits(unittest.TestCase):
     """The game as players run it, under limits of its address space from too small for its
