@@ -24,6 +24,10 @@ using namespace data_files;
 
 const char* fixture_path = "data_check_fixture.dat";
 
+// The library linked is one we built, with our fixes (the Windows program's and the page's),
+// not the system's: its own loader may then be run on damaged files too.
+constexpr bool library_has_our_fixes = TRASA_LIBRARY_HAS_OUR_FIXES;
+
 struct fixture_case {
     const char* name;
     std::function<bytes()> stream; // uncompressed stream (written with the plain magic)
@@ -612,13 +616,15 @@ std::string loaded_difference(const DATAFILE* ours, const DATAFILE* library) {
 // How far a file got: refused by the walk, loaded but of no use to the game, or put to use.
 enum class loaded_as { refused, unsuitable, used };
 
-// What the walk lets through, it loads as the library's own loader would, and the game can use;
-// `name` says which file for a failure. Files that do not suit the game are still put to use
-// when `use_any` says so (the small fixtures, whose sheets are too small to play with). The
-// library's unpacker starts with 18 bytes of its window unset, so a damaged compressed file
-// may unpack differently each time it is read: the two loads are compared when `compare` says
-// that nothing in the file is damaged and compressed at once.
-loaded_as loads_as_the_library_does(const std::string& name, bool use_any, bool compare) {
+// What the walk lets through, the game loads and can use; `name` says which file for a failure.
+// Files that do not suit the game are still put to use when `use_any` says so (the small
+// fixtures, whose sheets are too small to play with). With `compare`, the objects must also be
+// those the library's own loader makes of the file: asked only of sound files, or of a library
+// that carries our fixes, since the library's loader trusts what it reads and the system's own
+// crashes on some damaged files the walk takes. The library's unpacker starts with 18 bytes of
+// its window unset, so a damaged compressed file may unpack differently each time it is read:
+// nothing in a compared file is damaged and compressed at once.
+loaded_as loads_as_the_game_does(const std::string& name, bool use_any, bool compare) {
     DATAFILE* data = nullptr;
     const std::string problem = load_data_file(fixture_path, data);
     if (!problem.empty()) {
@@ -626,21 +632,21 @@ loaded_as loads_as_the_library_does(const std::string& name, bool use_any, bool 
         return loaded_as::refused;
     }
     EXPECT_NE(data, nullptr) << name;
-    DATAFILE* library = load_datafile(fixture_path);
-    EXPECT_NE(library, nullptr) << name;
-    if (data == nullptr || library == nullptr) {
-        unload_datafile(library);
-        unload_datafile(data);
+    if (data == nullptr) {
         return loaded_as::refused;
     }
     if (compare) {
-        EXPECT_EQ(loaded_difference(data, library), "") << name;
+        DATAFILE* library = load_datafile(fixture_path);
+        EXPECT_NE(library, nullptr) << name;
+        if (library != nullptr) {
+            EXPECT_EQ(loaded_difference(data, library), "") << name;
+            unload_datafile(library);
+        }
     }
     const bool suits = loaded_data_problem(data).empty();
     if (suits || use_any) {
         use_loaded(data);
     }
-    unload_datafile(library);
     unload_datafile(data);
     return suits ? loaded_as::used : loaded_as::unsuitable;
 }
@@ -653,7 +659,7 @@ TEST(data_check, refuses_each_kind_of_damage_and_accepts_sound_files) {
             const std::string problem = data_file_problem(fixture_path);
             if (c.refusal == nullptr) {
                 EXPECT_EQ(problem, "") << name;
-                EXPECT_EQ(loads_as_the_library_does(name, true, true) == loaded_as::refused,
+                EXPECT_EQ(loads_as_the_game_does(name, true, true) == loaded_as::refused,
                           !problem.empty())
                     << name << ": the same walk";
             } else {
@@ -972,7 +978,8 @@ TEST(data_check, mutants_are_refused_or_load_and_work) {
             write_raw(file, fixture_path);
             const auto began = std::chrono::steady_clock::now();
             const std::string name = source.name + (" mutant " + std::to_string(n));
-            if (loads_as_the_library_does(name, false, !source.compressed) == loaded_as::used) {
+            if (loads_as_the_game_does(name, false, library_has_our_fixes && !source.compressed) ==
+                loaded_as::used) {
                 ++accepted;
             } else {
                 ++refused;
