@@ -42,15 +42,6 @@ int cell_at(int x, int y) {
     return grid_columns * ((y - grid_top) / cell_size) + (x - grid_left) / cell_size + 1;
 }
 
-// A pixel of buffer that a press would take for a marker's.
-bool marker_pixel_at(int x, int y) {
-    if (!in_zone(click_zone, x, y)) {
-        return false;
-    }
-    const int pixel = getpixel(buffer, x, y);
-    return pixel != color_board && pixel != color_backdrop;
-}
-
 // The marker pixel nearest to `at` within `reach`, if it lies in the cell the finger is in:
 // where another cell's marker is nearer, or none is near, the press stays where it is.
 spot aim_at_markers(spot at, int reach) {
@@ -93,6 +84,16 @@ spot aim_at_buttons(spot at, int reach) {
 }
 
 } // namespace
+
+// The one rule of what a press is judged on, which a finger's aim follows too: a pixel of
+// buffer that belongs to a marker still on the board.
+bool marker_pixel_at(int x, int y) {
+    if (!in_zone(click_zone, x, y)) {
+        return false;
+    }
+    const int pixel = getpixel(buffer, x, y);
+    return pixel != color_board && pixel != color_backdrop;
+}
 
 // Compose the empty board, the status-bar legend and the maker tag; runs once, after the title.
 void set_up_board() {

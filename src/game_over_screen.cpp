@@ -32,41 +32,41 @@ void draw_game_over_panel() {
 }
 
 // Put the highlights right for this pointer position; `hover` says a light was just made.
-void update_highlights(int& hover) {
+void update_highlights(bool& hover) {
     const int x = pointer_x;
     const int y = pointer_y;
     if (lives == 0 && in_zone(continue_zone, x, y)) {
-        if (hover == 0) {
+        if (!hover) {
             fill_button(continue_seed, color_highlight);
         }
-        hover = 1;
+        hover = true;
     }
     if (in_zone(quit_zone, x, y)) {
-        if (hover == 0) {
+        if (!hover) {
             fill_button(quit_seed, color_highlight);
         }
-        hover = 1;
+        hover = true;
     }
     if (in_zone(continue_outer_zone, x, y)) {
         fill_button(quit_seed, color_black);
-        hover = 0;
+        hover = false;
         return;
     }
     if (lives == 0) {
-        if (hover == 1) {
+        if (hover) {
             fill_button(continue_seed, color_black);
         }
-        hover = 0;
+        hover = false;
     }
     const bool in_button_column = x >= quit_outer_zone.x1 && x <= quit_outer_zone.x2;
     if (!in_button_column || y < quit_outer_zone.y1) {
         fill_button(quit_seed, color_black);
-        hover = 0;
+        hover = false;
     } else if (y > quit_outer_zone.y2) {
-        if (hover == 1) {
+        if (hover) {
             fill_button(quit_seed, color_black);
         }
-        hover = 0;
+        hover = false;
     }
 }
 
@@ -82,7 +82,7 @@ game_over_choice game_over_screen() {
     static constexpr zone both_buttons[] = {continue_zone, quit_zone};
     pointer_targets =
         lives == 0 ? finger_targets{false, both_buttons, 2} : finger_targets{false, &quit_zone, 1};
-    int hover = 0;
+    bool hover = false;
     for (;;) {
         poll_pointer();
         update_highlights(hover);

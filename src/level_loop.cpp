@@ -7,15 +7,6 @@ namespace {
 // How a route attempt ended: the loop deals a new route, or the game-over screen takes over.
 enum class trace_end { new_route, game_over };
 
-// The pixel under the pointer belongs to a marker that is still on the board.
-bool on_marker_pixel() {
-    if (!in_zone(click_zone, pointer_x, pointer_y)) {
-        return false;
-    }
-    const int pixel = getpixel(buffer, pointer_x, pointer_y);
-    return pixel != color_board && pixel != color_backdrop;
-}
-
 // A correct press: erase its marker from buffer (the lines beneath come back) and show it.
 void score_hit(int& progress) {
     const int cell = route[progress];
@@ -71,7 +62,7 @@ void complete_route() {
 }
 
 // Follow the pointer once a millisecond until the route is done, missed, or play is left.
-trace_end trace_route(int& bonus_given) {
+trace_end trace_route(bool& bonus_given) {
     int progress = 0;
     pointer_targets = {true, nullptr, 0};
     poll_pointer();
@@ -79,7 +70,7 @@ trace_end trace_route(int& bonus_given) {
         return trace_end::game_over;
     }
     for (;;) {
-        if (pointer_buttons == 1 && on_marker_pixel()) {
+        if (pointer_buttons == 1 && marker_pixel_at(pointer_x, pointer_y)) {
             if (hovered_cell != route[progress]) {
                 return take_miss(route[progress]) ? trace_end::game_over : trace_end::new_route;
             }
@@ -87,7 +78,7 @@ trace_end trace_route(int& bonus_given) {
         }
         if (progress == route_length) {
             complete_route();
-            bonus_given = 0;
+            bonus_given = false;
             return trace_end::new_route;
         }
         rest(trace_poll_ms);
@@ -106,7 +97,9 @@ trace_end trace_route(int& bonus_given) {
 
 // Level set-up and tracing, over and over, until the game-over screen's quit button.
 int run_levels() {
-    int bonus_given = 1; // level 1 starts with the three lives of main and no bonus
+    // False from a completed route until the level it leads to has given its bonus life, so that
+    // a level gives it once however many routes it deals; level 1 gives none.
+    bool bonus_given = true;
     for (;;) {
         if (escape_down()) {
             if (game_over_screen() == game_over_choice::quit) {
@@ -114,10 +107,10 @@ int run_levels() {
             }
             continue;
         }
-        if (level % bonus_level_step == 1 && bonus_given == 0) {
+        if (level % bonus_level_step == 1 && !bonus_given) {
             ++lives;
             play_sound(sound_bonus);
-            bonus_given = 1;
+            bonus_given = true;
         }
         prepare_level();
         draw_route();

@@ -27,6 +27,7 @@ const char* missing_data_advice(); // what the player can do when the data file 
 void set_up_board();      // the empty board, legend and maker tag in buffer; the cell tables
 void build_cell_tables(); // centres of cells 1 to 88
 void poll_pointer();      // the library's mouse state into the pointer state and hovered_cell
+bool marker_pixel_at(int x, int y);  // a press there is on a marker: the judge's and the aim's rule
 spot finger_aim(spot at, int reach); // where a finger's press at `at` is taken, by pointer_targets
 void on_mouse_change(int flags);     // the library's input thread: keeps each left-button press
 void forget_earlier_clicks();        // presses made so far count nowhere
