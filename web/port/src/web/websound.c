@@ -52,10 +52,10 @@ DIGI_DRIVER digi_web =
    web_digi_detect,
    web_digi_init,
    web_digi_exit,
-   NULL,
-   NULL,
-   NULL,
-   NULL,
+   NULL,       /* AL_METHOD(int,  set_mixer_volume, (int volume)); */
+   NULL,       /* AL_METHOD(int,  get_mixer_volume, (void)); */
+   NULL,       /* AL_METHOD(void *, lock_voice, (int voice, int start, int end)); */
+   NULL,       /* AL_METHOD(void, unlock_voice, (int voice)); */
    web_digi_buffer_size,
    _mixer_init_voice,
    _mixer_release_voice,
@@ -79,13 +79,13 @@ DIGI_DRIVER digi_web =
    _mixer_set_echo,
    _mixer_set_tremolo,
    _mixer_set_vibrato,
-   0, 0,
-   0,
-   0,
-   0,
-   0,
-   0,
-   0
+   0, 0,       /* int rec_cap_bits, rec_cap_stereo: no recording */
+   NULL,       /* AL_METHOD(int,  rec_cap_rate, (int bits, int stereo)); */
+   NULL,       /* AL_METHOD(int,  rec_cap_parm, (int rate, int bits, int stereo)); */
+   NULL,       /* AL_METHOD(int,  rec_source, (int source)); */
+   NULL,       /* AL_METHOD(int,  rec_start, (int rate, int bits, int stereo)); */
+   NULL,       /* AL_METHOD(void, rec_stop, (void)); */
+   NULL        /* AL_METHOD(int,  rec_read, (void *buf)); */
 };
 
 
