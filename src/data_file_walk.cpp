@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,13 +52,6 @@ constexpr size_t min_object_bytes = 12; // its kind and two sizes, even with not
 constexpr int midi_tracks = 32;         // the loader reads this many track lengths
 constexpr int mono_depth = 1;           // a font range of one-bit glyphs, also written as 255
 constexpr int old_mono_depth = 255;
-
-// printf into a std::string, for messages.
-template <typename... Args> std::string format(const char* pattern, Args... args) {
-    char text[320];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
 
 // A count as a player reads it: 6,615 rather than 6615.
 std::string grouped(unsigned long long n) {
@@ -102,6 +96,11 @@ struct walk {
     bool load = false;             // make each object once it has been checked
     bool memory_ran_out = false;   // making an object failed for want of memory
 };
+
+// Where the objects now walked lie, for messages: nothing said of the file's own.
+std::string nesting(const walk& w) {
+    return w.depth > 0 ? format(" of a data file nested %d deep", w.depth) : std::string();
+}
 
 // Bytes a stored pixel takes at a bitmap depth the library knows, or 0 for an unknown depth.
 int stored_pixel_bytes(int bits) {
@@ -554,8 +553,7 @@ std::string no_memory_for(const std::string& which, walk& w) {
 // there and, when the walk loads, made into `made`, which ends with a DAT_END entry after the
 // last object made so far.
 std::string objects_problem(cursor& c, uint32_t count, bool games_own, walk& w, DATAFILE* made) {
-    const std::string within =
-        w.depth > 0 ? format(" of a data file nested %d deep", w.depth) : std::string();
+    const std::string within = nesting(w);
     std::vector<stored_property> properties;
     for (uint32_t i = 0; i < count; ++i) {
         const bool addressed = games_own && i < data_object_count;
@@ -653,8 +651,7 @@ struct unload_made {
 // game's own file the first six must be the kinds the game addresses. When the walk loads, the
 // objects are made into `*made` as they pass, and all of them are let go again on a fault.
 std::string container_problem(cursor& c, uint32_t count, bool games_own, walk& w, DATAFILE** made) {
-    const std::string within =
-        w.depth > 0 ? format(" of a data file nested %d deep", w.depth) : std::string();
+    const std::string within = nesting(w);
     if (count > (c.end - c.at) / min_object_bytes) {
         return "it claims " + grouped(count) + " objects" + within + " in the " +
                grouped(c.end - c.at) + " bytes that follow";
@@ -887,4 +884,18 @@ std::string load_data_file(const char* path, DATAFILE*& loaded) {
         loaded = nullptr;
         return {};
     }
+}
+
+// printf into a std::string, whatever its length, for messages.
+std::string format(const char* pattern, ...) {
+    va_list args;
+    va_start(args, pattern);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, pattern, args);
+    va_end(args);
+    std::string text(static_cast<size_t>(std::max(length, 0)), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, pattern, again);
+    va_end(again);
+    return text;
 }

@@ -62,6 +62,8 @@ std::string load_data_file(const char* path, DATAFILE*& loaded);
 // nothing started.
 std::string not_a_file_problem(const char* path);
 std::string data_kind_name(int type); // "a picture", "a sound"... for messages
+// printf into a string, whatever its length, for messages.
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 // The library's LZSS format unpacked from the `size` bytes at `packed`: at most `room` bytes into
 // `out` (or only counted, when it is null); the bytes made, and in `taken` the packed bytes read.
 size_t unpack_lzss(const uint8_t* packed, size_t size, uint8_t* out, size_t room, size_t& taken);

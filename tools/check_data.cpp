@@ -22,13 +22,6 @@ void report(bool ok, const std::string& text) {
     violations += ok ? 0 : 1;
 }
 
-// printf into a std::string, for the report.
-template <typename... Args> std::string format(const char* pattern, Args... args) {
-    char text[400];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
-
 struct masked_region {
     const char* name;
     region where;
