@@ -81,6 +81,20 @@ const title_case title_cases[] = {
     {"zero-length click on the ring", {{440, 410, clicked}}, false, color_board},
 };
 
+// Whether the player sees the pointer move where the game places it, by each platform's own
+// rule, the library's build saying which platform this is: never on a page; on an X desktop
+// unless a Wayland display is named; always on Windows.
+bool placed_pointer_seen(const char* wayland_display) {
+    const std::string platform = ALLEGRO_PLATFORM_STR;
+    if (platform == "Web") {
+        return false;
+    }
+    if (platform == "Unix") {
+        return wayland_display == nullptr || wayland_display[0] == '\0';
+    }
+    return true;
+}
+
 TEST(title, start_button_paths) {
     for (const title_case& c : title_cases) {
         sim::reset();
@@ -152,7 +166,7 @@ TEST(title, a_click_before_the_button_shows_does_nothing) {
     EXPECT_TRUE(stopped) << "the early click did not start the game";
     EXPECT_TRUE(credit_on_screen);
     EXPECT_TRUE(button_on_screen_only);
-    EXPECT_EQ(mouse_x, pointer_can_be_placed() ? title_pointer_at.x : 400)
+    EXPECT_EQ(mouse_x, placed_pointer_seen(nullptr) ? title_pointer_at.x : 400) // none named
         << "the pointer is put beside the button where the game can place it";
 }
 
@@ -164,7 +178,7 @@ TEST(title, the_pointer_is_placed_beside_the_button_only_where_the_player_sees_i
     for (const char* wayland_display : {static_cast<const char*>(nullptr), "", "wayland-0"}) {
         sim::reset(); // no Wayland display named
         sim::set_environment("WAYLAND_DISPLAY", wayland_display);
-        const spot pointer = pointer_can_be_placed() ? title_pointer_at : resting;
+        const spot pointer = placed_pointer_seen(wayland_display) ? title_pointer_at : resting;
         sim::mouse(resting.x, resting.y, 0);
         sim::run(title_screen, [](int ms) {
             if (ms == title_poll_ms) {
