@@ -1,5 +1,6 @@
 # What differs by platform in the build: the library built for it (the interface target
-# `allegro`), the game's own file for it (platform_source, with platform_include_directories),
+# `allegro`), the game's own files for it (platform_source: its platform_*.cpp, with what the
+# desktops share, and platform_include_directories),
 # what each program needs (platform_program), the data file (the target game_data, for
 # ${CMAKE_BINARY_DIR}/elementy.dat) and the folder of the platform's own build files
 # (platform_folder). A cross build takes the data file, the icon and the layout from a native
@@ -30,7 +31,7 @@ if(WIN32)
     # The library's Windows port, linked in whole with the C and C++ run-times: the player
     # needs no DLL beside the program.
     set(platform_folder ${CMAKE_SOURCE_DIR}/windows)
-    set(platform_source src/platform_windows.cpp)
+    set(platform_source src/platform_windows.cpp src/platform_desktop.cpp)
     target_compile_definitions(allegro INTERFACE ALLEGRO_STATICLINK)
     target_link_libraries(allegro INTERFACE dinput ddraw dxguid dsound winmm ole32 gdi32 comdlg32
                           user32 kernel32)
@@ -76,7 +77,7 @@ else()
     pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
     add_library(allegro INTERFACE)
     target_link_libraries(allegro INTERFACE PkgConfig::ALLEGRO PkgConfig::X11)
-    set(platform_source src/platform_unix.cpp)
+    set(platform_source src/platform_unix.cpp src/platform_desktop.cpp)
     # The window's icon, the data generator's drawing, is compiled into the game (tools.cmake).
     set(data_parts ${CMAKE_BINARY_DIR}/data_parts)
     set(platform_include_directories ${data_parts})

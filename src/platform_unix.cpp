@@ -217,11 +217,6 @@ bool pointer_can_be_placed() {
     return true;
 }
 
-// A mouse's press is at its pixel.
-int pointer_reach() {
-    return 0;
-}
-
 // The sound output with a short queue, so that a sound is heard as its click is made, set in the
 // library's configuration in memory only (nothing is written; a player's own configuration
 // keeps every other setting). ALSA's messages are shown only where a device was found.
@@ -251,14 +246,4 @@ bool start_sound() {
 // The library's X message box shows each line as given and cuts what passes its edge.
 size_t message_box_columns() {
     return 60;
-}
-
-// The working directory is where the player's files are.
-const char* data_folder_name(const char* working_directory) {
-    return working_directory;
-}
-
-// The launcher and the play command start the game from the folder that holds its data file.
-const char* missing_data_advice() {
-    return "start the game from its data folder";
 }

@@ -52,11 +52,6 @@ bool pointer_can_be_placed() {
     return true;
 }
 
-// The mouse, and a touch screen's press as Windows passes it on, are taken at their pixel.
-int pointer_reach() {
-    return 0;
-}
-
 // The sound output as the library sets it up (DirectSound).
 bool start_sound() {
     return install_sound_or_silence(MIDI_AUTODETECT);
@@ -66,15 +61,4 @@ bool start_sound() {
 // breaks come first, and no line breaks twice.
 size_t message_box_columns() {
     return 44;
-}
-
-// The working directory is where the player's files are; the system names it to programs in
-// its code page, where a letter it lacks becomes a question mark.
-const char* data_folder_name(const char* working_directory) {
-    return working_directory;
-}
-
-// The data file lies beside the program, where the Start menu's shortcut starts it.
-const char* missing_data_advice() {
-    return "start the game from its data folder";
 }

@@ -1,0 +1,21 @@
+// What the desktop platforms, X and Windows, do alike: a program started from a folder that
+// holds the player's files, and a pointer taken at its pixel.
+#include "globals.h"
+#include "routines.h"
+
+// A mouse's press, and a touch screen's as the desktop passes it on, are taken at their pixel.
+int pointer_reach() {
+    return 0;
+}
+
+// The working directory is where the player's files are, named as the system names it (on
+// Windows in its code page, where a letter it lacks becomes a question mark).
+const char* data_folder_name(const char* working_directory) {
+    return working_directory;
+}
+
+// The launcher, the play command and the Start menu's shortcut start the game from the folder
+// that holds its data file.
+const char* missing_data_advice() {
+    return "start the game from its data folder";
+}
