@@ -5,8 +5,8 @@
 #   web      our browser port, built with emscripten (its files in web/port, copied into the
 #            library's tree, and the patches in web/ that have the library's build take them).
 # It installs into FOLDER/install, and does nothing when that holds a build of the same inputs:
-# this script, the source and our fixes, the port's patches and files, the tool chain and the
-# flags. A failed build shows its log.
+# this script, the source and our fixes, the port's patches and files, the tool chain, its
+# settings (scripts/emscripten_env.sh) and the flags. A failed build shows its log.
 # usage: allegro/build.sh windows|web FOLDER
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -25,8 +25,7 @@ case "$port" in
         inputs=(windows/allegro-*.patch)
         ;;
     web)
-        # Debian's emscripten with Debian's own Python and JS modules, whatever else is on PATH.
-        export EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
+        source scripts/emscripten_env.sh
         toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
         compiler="$(emcc --version | head -n 1)"
         inputs=(web/allegro-*.patch web/port)
@@ -41,7 +40,7 @@ esac
 options+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
 
 stamp="$( {
-    find allegro "${inputs[@]}" -type f | sort | xargs sha256sum
+    find allegro "${inputs[@]}" scripts/emscripten_env.sh -type f | sort | xargs sha256sum
     sha256sum "$toolchain"
     echo "$compiler ${options[*]}"
 } | sha256sum)"

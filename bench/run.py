@@ -514,11 +514,19 @@ def tree_cpu_over(pid, seconds):
     return sum(t - before.get(p, 0) for p, t in after.items())
 
 
+def emscripten_env():
+    """The settings every build with emscripten runs under, as scripts/emscripten_env.sh
+    exports them."""
+    with open(os.path.join(ROOT, "scripts", "emscripten_env.sh")) as f:
+        line = next(l for l in f if l.startswith("export "))
+    return dict(word.split("=", 1) for word in line.split()[1:])
+
+
 def web_pages():
     """The game's page (build-web), and the two floors put beside it: the bare program in the
     game's place on the game's own page, and the plain page."""
     subprocess.run(["bash", os.path.join(ROOT, "scripts", "web.sh")], check=True)
-    env = dict(os.environ, EMSDK_PYTHON="/usr/bin/python3", NODE_PATH="/usr/share/nodejs")
+    env = dict(os.environ, **emscripten_env())
     subprocess.run(["cmake", "--build", os.path.join(ROOT, "build-web-work", "game"),
                     "--target", "bare_window"], check=True, env=env, stdout=subprocess.DEVNULL)
     game = os.path.join(ROOT, "build-web")
@@ -527,11 +535,12 @@ def web_pages():
     bare, plain = os.path.join(floors, "bare"), os.path.join(floors, "plain")
     os.makedirs(bare)
     os.makedirs(plain)
-    for name in ("index.html", "page.js", "manifest.webmanifest", "elementy.dat", "icon.png",
-                 "icon-192.png", "icon-512.png"):
-        shutil.copy(os.path.join(game, name), bare)
-    for name in ("trasa.js", "trasa.wasm"):
-        shutil.copy(os.path.join(ROOT, "build-web-work", "game", "bare", name), bare)
+    with open(os.path.join(ROOT, "build-web-work", "game", "page_files.txt")) as f:
+        names = f.read().split()  # every file of the page, as its build lists them
+    for name in names:
+        program = name in ("trasa.js", "trasa.wasm")
+        shutil.copy(os.path.join(ROOT, "build-web-work", "game", "bare", name) if program
+                    else os.path.join(game, name), bare)
     shutil.copy(os.path.join(ROOT, "bench", "plain_page.html"), os.path.join(plain, "index.html"))
     return {"game": game, "bare": bare, "plain": plain}
 

@@ -23,8 +23,7 @@ case "$platform" in
         work=build-web-work
         toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
         tested=Release
-        # Debian's emscripten with Debian's own Python and JS modules, whatever else is on PATH.
-        export EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
+        source scripts/emscripten_env.sh
         ;;
     *)
         echo "usage: scripts/cross.sh windows [test] | scripts/cross.sh web [test|serve]" >&2
@@ -59,8 +58,8 @@ if [ "$platform" = windows ]; then
 fi
 rm -rf build-web
 mkdir build-web
-cp "$tree"/{index.html,page.js,manifest.webmanifest,trasa.js,trasa.wasm,elementy.dat} \
-    "$tree"/{icon.png,icon-192.png,icon-512.png,trasa.html} build-web/
+mapfile -t page_files < "$tree/page_files.txt" # every file of the page, as its build lists them
+cp "${page_files[@]/#/$tree/}" "$tree/trasa.html" build-web/
 echo "Built build-web/ (index.html and what it loads) and build-web/trasa.html"
 if [ "$mode" = serve ]; then
     echo "Play at http://127.0.0.1:8000/ (Ctrl+C ends the server)"

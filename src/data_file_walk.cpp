@@ -29,7 +29,6 @@ constexpr const char* not_a_data_file = "it is not a data file of the Allegro li
 // 3 properties each, a 608 x 280 sheet, 95 characters and sounds of under a second. Each bound
 // keeps the loaders' work and memory small (they add properties one by one to a list they walk
 // each time, and make every object and character in memory of its own).
-constexpr size_t max_data_bytes = 16u << 20;  // the whole file, and all it unpacks to
 constexpr uint32_t max_objects = 1024;        // of the file and the files nested in it, together
 constexpr size_t max_object_properties = 64;  // names and notes attached to one object
 constexpr uint32_t max_property_bytes = 4096; // one of them
@@ -603,8 +602,8 @@ std::string objects_problem(cursor& c, uint32_t count, bool games_own, walk& w, 
         const bool packed = size < 0;
         if (packed) {
             const size_t wanted = static_cast<size_t>(-static_cast<int64_t>(size));
-            if (wanted > max_data_bytes - w.unpacked) {
-                return which + " unpacks to more than " + grouped(max_data_bytes >> 20) +
+            if (wanted > data_stream_max_bytes - w.unpacked) {
+                return which + " unpacks to more than " + grouped(data_stream_max_bytes >> 20) +
                        " MB, with the rest of the file";
             }
             const std::string damage = unpack(c, stored, wanted, unpacked);
@@ -680,18 +679,16 @@ std::string container_problem(cursor& c, uint32_t count, bool games_own, walk& w
 }
 
 // A file's bytes as they are on disk, or why not (nothing, with `no_memory`, when memory ran out).
-// Only a regular file is opened: a named pipe's opening would wait for a writer.
-// Its stream is bounded once it is unpacked; the file itself may be as large as a stream at the
-// bound when packed, a byte of flags coming with every eight, after the magic.
+// Only a regular file is opened, a named pipe's opening waiting for a writer, and only one that
+// a stream at the bound could be.
 std::string read_raw(const char* path, std::vector<uint8_t>& bytes, bool& no_memory) {
-    constexpr int64_t max_file_bytes = max_data_bytes / 8 * 9 + 8;
     std::string not_a_file = not_a_file_problem(path);
     if (!not_a_file.empty()) {
         return not_a_file;
     }
     const int64_t size = file_size_ex(path);
-    if (size > max_file_bytes) {
-        return "it is larger than " + grouped(max_data_bytes >> 20) + " MB";
+    if (size > static_cast<int64_t>(data_file_max_bytes)) {
+        return "it is larger than " + grouped(data_stream_max_bytes >> 20) + " MB";
     }
     PACKFILE* f = pack_fopen(path, F_READ);
     if (f == nullptr) {
@@ -715,8 +712,8 @@ std::string stream_of(const std::vector<uint8_t>& file, std::vector<uint8_t>& un
     stream = &file;
     start = c.at;
     if (magic == F_NOPACK_MAGIC) {
-        if (file.size() - start > max_data_bytes) {
-            return "it is larger than " + grouped(max_data_bytes >> 20) + " MB";
+        if (file.size() - start > data_stream_max_bytes) {
+            return "it is larger than " + grouped(data_stream_max_bytes >> 20) + " MB";
         }
         return {};
     }
@@ -724,10 +721,10 @@ std::string stream_of(const std::vector<uint8_t>& file, std::vector<uint8_t>& un
         return not_a_data_file;
     }
     size_t taken = 0;
-    const size_t size =
-        unpack_lzss(file.data() + start, file.size() - start, nullptr, max_data_bytes + 1, taken);
-    if (size > max_data_bytes) {
-        return "it is larger than " + grouped(max_data_bytes >> 20) + " MB";
+    const size_t size = unpack_lzss(file.data() + start, file.size() - start, nullptr,
+                                    data_stream_max_bytes + 1, taken);
+    if (size > data_stream_max_bytes) {
+        return "it is larger than " + grouped(data_stream_max_bytes >> 20) + " MB";
     }
     unpacked.resize(size);
     unpack_lzss(file.data() + start, file.size() - start, unpacked.data(), size, taken);

@@ -96,6 +96,11 @@ constexpr int data_object_count = 6; // objects the game needs
 // The kind of each of them, in order.
 constexpr int data_object_kinds[data_object_count] = {DAT_BITMAP, DAT_SAMPLE, DAT_SAMPLE,
                                                       DAT_SAMPLE, DAT_SAMPLE, DAT_FONT};
+// The most a data file may hold, unpacked, and so the largest file the game opens: a stream at
+// that bound packed whole, a byte of flags coming with every eight, after the magic. The page
+// refuses a larger one before it arrives.
+constexpr size_t data_stream_max_bytes = size_t{16} << 20;
+constexpr size_t data_file_max_bytes = data_stream_max_bytes / 8 * 9 + 8;
 constexpr int sheet_min_w = 608; // the regions below reach column 607
 constexpr int sheet_min_h = 280; // ... and row 279
 

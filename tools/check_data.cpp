@@ -205,7 +205,11 @@ void print_layout() {
             {NUMBER(screen_w), NUMBER(screen_h), NUMBER(cell_size), NUMBER(grid_columns),
              NUMBER(grid_rows), NUMBER(cell_count), NUMBER(cell_x0), NUMBER(cell_y0),
              NUMBER(end_marker_offset), NUMBER(waypoint_marker_offset), NUMBER(life_icon_pitch),
-             NUMBER(sheet_min_w), NUMBER(sheet_min_h), NUMBER(data_object_count)},
+             NUMBER(sheet_min_w), NUMBER(sheet_min_h), NUMBER(data_object_count),
+             NUMBER(data_stream_max_bytes), NUMBER(data_file_max_bytes)});
+    section("texts",
+            {NAMED(data_file_name, "\"" + std::string(data_file_name) + "\""),
+             NAMED(window_title, "\"" + std::string(window_title) + "\"")},
             true);
     std::printf("}\n");
 #undef NAMED

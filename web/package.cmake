@@ -11,12 +11,43 @@ target_link_options(trasa_single PRIVATE "SHELL:-s SINGLE_FILE=1")
 set_target_properties(bare_window PROPERTIES OUTPUT_NAME trasa
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bare)
 
-set(page_files ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
-    ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
+# Every file of the page a site serves, said here alone: the build writes their names into
+# page_files.txt, which the scripts that copy the page and the tests read.
+set(page_names index.html page.js manifest.webmanifest trasa.js trasa.wasm elementy.dat icon.png
+    icon-192.png icon-512.png)
+list(JOIN page_names "\n" page_list)
+file(WRITE ${CMAKE_BINARY_DIR}/page_files.txt "${page_list}\n")
+
+# The page's own files with the game's facts written in, from the layout the native build's
+# check-data writes from the game's constants: the picture's size, the data file's name and
+# bound, the backdrop's colour as the port shows its 5-6-5 pixels (each part's bits repeated).
+set(layout ${TRASA_NATIVE_BUILD}/layout.json)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${layout})
+file(READ ${layout} layout_json)
+string(JSON screen_w GET ${layout_json} numbers screen_w)
+string(JSON screen_h GET ${layout_json} numbers screen_h)
+string(JSON data_file_max_bytes GET ${layout_json} numbers data_file_max_bytes)
+string(JSON data_stream_max_bytes GET ${layout_json} numbers data_stream_max_bytes)
+math(EXPR data_stream_max_mb "${data_stream_max_bytes} >> 20")
+string(JSON data_file_name GET ${layout_json} texts data_file_name)
+string(JSON backdrop GET ${layout_json} palette color_backdrop)
+math(EXPR red "(${backdrop} >> 11 & 31) << 3 | (${backdrop} >> 13 & 7)")
+math(EXPR green "(${backdrop} >> 5 & 63) << 2 | (${backdrop} >> 9 & 3)")
+math(EXPR blue "(${backdrop} & 31) << 3 | (${backdrop} >> 2 & 7)")
+set(backdrop_rgb "rgb(${red}, ${green}, ${blue})")
+math(EXPR backdrop_hex "${red} << 16 | ${green} << 8 | ${blue} | 1 << 24" OUTPUT_FORMAT HEXADECIMAL)
+string(REGEX REPLACE "^0x1" "#" backdrop_hex ${backdrop_hex})
+set(page_files "")
+foreach(name index.html page.js manifest.webmanifest)
+    configure_file(${CMAKE_SOURCE_DIR}/web/${name} ${CMAKE_BINARY_DIR}/page/${name} @ONLY)
+    list(APPEND page_files ${CMAKE_BINARY_DIR}/page/${name})
+endforeach()
 set(web_icon ${TRASA_NATIVE_BUILD}/data_parts/icon.png)
 set(touch_icon ${TRASA_NATIVE_BUILD}/data_parts/icon-192.png)
 set(web_icons ${web_icon} ${touch_icon} ${TRASA_NATIVE_BUILD}/data_parts/icon-512.png)
-set(copied index.html page.js manifest.webmanifest icon.png icon-192.png icon-512.png)
+# Those copied into the build as they are; the program and the data file are made there.
+set(copied ${page_names})
+list(REMOVE_ITEM copied trasa.js trasa.wasm elementy.dat)
 list(TRANSFORM copied PREPEND ${CMAKE_BINARY_DIR}/)
 add_custom_command(
     OUTPUT ${copied}
@@ -27,7 +58,7 @@ add_custom_command(
 add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/trasa.html
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/single_page.py
-            ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
+            ${CMAKE_BINARY_DIR}/page/index.html ${CMAKE_BINARY_DIR}/page/page.js
             $<TARGET_FILE_DIR:trasa_single>/trasa_single.js ${TRASA_NATIVE_BUILD}/elementy.dat
             ${web_icon} ${touch_icon} ${CMAKE_BINARY_DIR}/trasa.html
     DEPENDS trasa_single ${page_files} ${CMAKE_SOURCE_DIR}/web/single_page.py

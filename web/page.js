@@ -4,13 +4,14 @@
 'use strict';
 
 (function () {
-  var picture_w = 800, picture_h = 600; // the game's picture, in its own pixels
+  // The game's own facts, written in by the build from its constants: the picture's size in its
+  // own pixels, the data file's name, and the largest file the game opens (bytes, and the bound
+  // of its stream in MB, as the game names it).
+  var picture_w = @screen_w@, picture_h = @screen_h@;
+  var data_name = '@data_file_name@';
+  var data_room = @data_file_max_bytes@, data_room_mb = @data_stream_max_mb@;
   var whole_fill = 0.95;  // a whole multiple is shown where it fills this much of what fits
   var crisp_from = 2;     // device pixels a picture pixel covers, from which it is shown crisp
-  var data_name = 'elementy.dat';
-  // The largest data file the game's walk takes: a 16 MB stream, packed (a byte of flags with
-  // every eight), after its magic.
-  var data_room = 16 * 1024 * 1024 / 8 * 9 + 8;
   var note = document.getElementById('note');
   var controls = document.getElementById('controls');
   var end_button = document.getElementById('end');
@@ -74,7 +75,8 @@
       for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
       return Promise.resolve(bytes);
     }
-    var too_large = data_name + ' in ' + folder() + ' is damaged: it is larger than 16 MB';
+    var too_large = data_name + ' in ' + folder() + ' is damaged: it is larger than ' +
+                    data_room_mb + ' MB';
     var lost = 'cannot open ' + data_name + ' in ' + folder() +
                ': the connection to the site failed (load the page again)';
     return fetch(data_name, {cache: 'no-store'}).then(function (response) {

@@ -21,9 +21,9 @@ import unittest
 
 import harness
 
-PAGE = os.environ.get("TRASA_PAGE", os.path.join(harness.SOURCE, "build-web"))
-PAGE_FILES = ["index.html", "page.js", "manifest.webmanifest", "trasa.js", "trasa.wasm",
-              "elementy.dat", "icon.png", "icon-192.png", "icon-512.png"]
+PAGE = os.environ.get("TRASA_PAGE", os.path.join(harness.SOURCE, "build-web-work", "game"))
+with open(os.path.join(PAGE, "page_files.txt")) as _f:
+    PAGE_FILES = _f.read().split()  # every file of the page, as its build lists them
 W, H = harness.NUMBERS["screen_w"], harness.NUMBERS["screen_h"]  # the game's picture
 # WebKitGTK's own small browser, in its library's folder.
 MINIBROWSER = (glob.glob("/usr/lib/*/webkit2gtk-4.1/MiniBrowser") or ["MiniBrowser"])[0]
