@@ -558,7 +558,7 @@ std::string objects_problem(cursor& c, uint32_t count, bool games_own, walk& w, 
         const bool addressed = games_own && i < data_object_count;
         const std::string which =
             format("object %u", i) +
-            (addressed ? " (" + data_kind_name(data_object_kinds[i]).substr(2) + ")" : "") + within;
+            (addressed ? " (" + data_kind_name(data_objects[i].kind).substr(2) + ")" : "") + within;
         int type;
         properties.clear();
         for (;;) {
@@ -589,9 +589,9 @@ std::string objects_problem(cursor& c, uint32_t count, bool games_own, walk& w, 
             properties.push_back({property_type, c.at, size});
             c.at += size;
         }
-        if (addressed && type != data_object_kinds[i]) {
+        if (addressed && type != data_objects[i].kind) {
             return format("object %u is %s, the game needs %s", i, data_kind_name(type).c_str(),
-                          data_kind_name(data_object_kinds[i]).c_str());
+                          data_kind_name(data_objects[i].kind).c_str());
         }
         if (!c.has(8)) {
             return which + " is cut short";

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <iterator>
 
 // ---------------------------------------------------------------------------------------------
 // Small geometry types
@@ -86,16 +87,29 @@ constexpr int color_mask = 0xF81F;      // the library's transparent pixel at 16
 // Data file objects, by position
 // ---------------------------------------------------------------------------------------------
 
-constexpr int object_sprites = 0;    // bitmap: the sprite sheet
-constexpr int sound_hit = 1;         // sample: a marker clicked in order
-constexpr int sound_miss = 2;        // sample: a wrong cell clicked
-constexpr int sound_bonus = 3;       // sample: a bonus life awarded
-constexpr int sound_level_done = 4;  // sample: the route completed
-constexpr int object_font = 5;       // font: every text but the maker tag
-constexpr int data_object_count = 6; // objects the game needs
-// The kind of each of them, in order.
-constexpr int data_object_kinds[data_object_count] = {DAT_BITMAP, DAT_SAMPLE, DAT_SAMPLE,
-                                                      DAT_SAMPLE, DAT_SAMPLE, DAT_FONT};
+// An object of the data file that the game addresses by its position.
+struct data_object {
+    int kind;         // DAT_BITMAP, DAT_SAMPLE or DAT_FONT
+    const char* name; // what the checker's report calls it
+    const char* part; // the file the build makes it from (tools/make_data), in the parts folder
+};
+// The game's objects in the order it addresses them: the game, the walk, the checker, the build
+// of the data file and the tests all read this table. A new sound is a row here, a constant
+// below, its maker in tools/make_data.cpp and the call that plays it; every data file must then
+// hold the new object, players' own files too (docs/data-file.md).
+constexpr data_object data_objects[] = {{DAT_BITMAP, "sprite sheet", "sheet.bmp"},
+                                        {DAT_SAMPLE, "sound_hit", "hit.wav"},
+                                        {DAT_SAMPLE, "sound_miss", "miss.wav"},
+                                        {DAT_SAMPLE, "sound_bonus", "bonus.wav"},
+                                        {DAT_SAMPLE, "sound_level_done", "level_done.wav"},
+                                        {DAT_FONT, "font", "font.bmp"}};
+constexpr int data_object_count = static_cast<int>(std::size(data_objects)); // the game needs
+constexpr int object_sprites = 0;   // bitmap: the sprite sheet
+constexpr int sound_hit = 1;        // sample: a marker clicked in order
+constexpr int sound_miss = 2;       // sample: a wrong cell clicked
+constexpr int sound_bonus = 3;      // sample: a bonus life awarded
+constexpr int sound_level_done = 4; // sample: the route completed
+constexpr int object_font = 5;      // font: every text but the maker tag
 // The most a data file may hold, unpacked, and so the largest file the game opens: a stream at
 // that bound packed whole, a byte of flags coming with every eight, after the magic. The page
 // refuses a larger one before it arrives.

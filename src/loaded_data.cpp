@@ -19,10 +19,10 @@ std::string loaded_data_problem(const DATAFILE* data) {
         return text;
     }
     for (int i = 0; i < data_object_count; ++i) {
-        if (data[i].type != data_object_kinds[i]) {
+        if (data[i].type != data_objects[i].kind) {
             std::snprintf(text, sizeof text, "object %d is %s, the game needs %s", i,
                           data_kind_name(data[i].type).c_str(),
-                          data_kind_name(data_object_kinds[i]).c_str());
+                          data_kind_name(data_objects[i].kind).c_str());
             return text;
         }
     }

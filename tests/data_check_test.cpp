@@ -866,8 +866,10 @@ void use_loaded(DATAFILE* data) {
     }
     textprintf_ex(screen, hud_font, 10, 10, color_text, -1, "%s", legend_text);
     textprintf_ex(screen, hud_font, 10, 30, color_text, color_black, game_over_format, 123);
-    for (int s = sound_hit; s <= sound_level_done; ++s) {
-        play_sound(s);
+    for (int s = 0; s < data_object_count; ++s) {
+        if (data_objects[s].kind == DAT_SAMPLE) {
+            play_sound(s);
+        }
     }
     sprites = game_sprites;
     hud_font = game_font;

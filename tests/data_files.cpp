@@ -62,13 +62,15 @@ bytes font_body(int depth, int first, int last, const std::function<void(bytes&,
     return b;
 }
 
-// The six objects the game needs, small but sound.
+// The objects the game needs, small but sound, each of its kind.
 std::vector<object> sound_objects() {
-    std::vector<object> objects{{type_bitmap, bitmap_body(16, 4, 3, 4 * 3 * 2), {}}};
-    for (int i = 0; i < 4; ++i) {
-        objects.push_back({type_sample, sample_body(16, 22050, 10, 20), {}});
+    std::vector<object> objects;
+    for (const data_object& o : data_objects) {
+        objects.push_back(o.kind == DAT_BITMAP ? object{type_bitmap, bitmap_body(16, 4, 3, 24), {}}
+                          : o.kind == DAT_SAMPLE
+                              ? object{type_sample, sample_body(16, 22050, 10, 20), {}}
+                              : object{type_font, font_body(), {}});
     }
-    objects.push_back({type_font, font_body(), {}});
     objects[0].properties.push_back({DAT_NAME, bytes{'S', 'H', 'E', 'E', 'T'}});
     return objects;
 }

@@ -43,7 +43,7 @@ bytes midi_body(int tracks, uint32_t first_length = 3);
 // A font of two ranges, 32-79 then 80-126, of the given depths (1 is one-bit, 8 colour).
 bytes two_range_font(int first_depth, int second_depth);
 
-// The six objects the game needs, small but sound.
+// The objects the game needs, small but sound, each of its kind.
 std::vector<object> sound_objects();
 // Objects a player may add after the game's six: pictures, sounds, fonts, music, plain data and
 // a data file of their own.

@@ -4,21 +4,23 @@
 # 16 bits per pixel, and the whole file is compressed at the end (-c2, or as chosen).
 #
 # usage: assemble_data.sh [-c0|-c1|-c2] OUTPUT.dat PARTS_FOLDER
-#          the game's six objects from the folder: sheet.bmp, hit.wav, miss.wav, bonus.wav,
-#          level_done.wav and font.bmp
+#          the game's objects from the folder, in the order its objects.txt gives (make_data
+#          writes it from the game's table of objects): sheet.bmp, hit.wav, miss.wav,
+#          bonus.wav, level_done.wav and font.bmp
 #        assemble_data.sh [-c0|-c1|-c2] OUTPUT.dat KIND=FILE...
 #          objects of your own, KIND being a dat type (BMP, SAMP, FONT, DATA...)
 # -c0 stores the file uncompressed, -c1 compresses each object on its own, -c2 (the default)
 # the file as a whole.
 #        assemble_data.sh --list PARTS_FOLDER
-#          the game's six objects from the folder as KIND=FILE lines, in order, for making
+#          the game's objects from the folder as KIND=FILE lines, in order, for making
 #          data files of one's own from them
 set -eu
 
 # The game's objects in the order it addresses them, from a folder of parts.
 game_objects() {
-    printf '%s\n' BMP="$1/sheet.bmp" SAMP="$1/hit.wav" SAMP="$1/miss.wav" \
-        SAMP="$1/bonus.wav" SAMP="$1/level_done.wav" FONT="$1/font.bmp"
+    while IFS== read -r kind part; do
+        printf '%s=%s/%s\n' "$kind" "$1" "$part"
+    done < "$1/objects.txt"
 }
 
 if [ "${1:-}" = --list ] && [ $# -eq 2 ]; then
@@ -29,7 +31,7 @@ compression=-c2
 case "${1:-}" in
     -c0 | -c1 | -c2) compression=$1 && shift ;;
 esac
-[ $# -ge 2 ] || { sed -n '6,15s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+[ $# -ge 2 ] || { sed -n '6,16s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 out=$1
 shift
 if [ $# -eq 1 ] && [ -d "$1" ]; then

@@ -154,10 +154,12 @@ void check_font(FONT* f) {
 // Length, rate and format of each sound.
 void check_sounds(const DATAFILE* data) {
     std::printf("sounds\n");
-    const char* names[] = {"", "sound_hit", "sound_miss", "sound_bonus", "sound_level_done"};
-    for (int i = sound_hit; i <= sound_level_done; ++i) {
+    for (int i = 0; i < data_object_count; ++i) {
+        if (data_objects[i].kind != DAT_SAMPLE) {
+            continue;
+        }
         const SAMPLE* s = static_cast<const SAMPLE*>(data[i].dat);
-        report(true, format("%-17s %5lu ms, %d Hz, %d bits, %s", names[i],
+        report(true, format("%-17s %5lu ms, %d Hz, %d bits, %s", data_objects[i].name,
                             s->len * 1000ul / static_cast<unsigned long>(s->freq), s->freq, s->bits,
                             s->stereo ? "stereo" : "mono"));
     }

@@ -28,6 +28,7 @@ struct indexed_picture {
 bool write_bmp24(const std::string& path, const picture& p);
 bool write_bmp8(const std::string& path, const indexed_picture& p);
 bool write_wav(const std::string& path, const sound& s);
+bool write_text(const std::string& path, const std::string& text); // a list for the scripts
 
 // The sprite sheet, drawn.
 picture draw_sheet();

@@ -1,4 +1,4 @@
-// BMP and WAV writers, in the plain forms the library's grabber reads.
+// BMP and WAV writers, in the plain forms the library's grabber reads, and plain text.
 #include "data_tools.h"
 
 #include <cstdio>
@@ -112,4 +112,9 @@ bool write_wav(const std::string& path, const sound& s) {
         put16(out, static_cast<uint16_t>(v));
     }
     return save(path, out);
+}
+
+// The text as it is, for a script to read.
+bool write_text(const std::string& path, const std::string& text) {
+    return save(path, std::vector<uint8_t>(text.begin(), text.end()));
 }

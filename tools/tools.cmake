@@ -18,8 +18,10 @@ target_include_directories(make_data PRIVATE src ${ALLEGRO_INCLUDE_DIRS})
 target_link_libraries(make_data PRIVATE PkgConfig::CAIRO)
 
 set(console_font /usr/share/consolefonts/Lat15-Terminus16.psf.gz)
-set(part_names sheet.bmp hit.wav miss.wav bonus.wav level_done.wav font.bmp icon.png
-    icon-192.png icon-512.png icon.ico sheet_map.png window_icon.h)
+# The parts besides the game's objects, and objects.txt, which make_data writes last and which
+# lists those in order (each a part the game's table of objects names).
+set(part_names icon.png icon-192.png icon-512.png icon.ico sheet_map.png window_icon.h
+    objects.txt)
 list(TRANSFORM part_names PREPEND ${data_parts}/ OUTPUT_VARIABLE parts)
 add_custom_command(
     OUTPUT ${parts}
