@@ -4,7 +4,8 @@
  *
  *      The page's pointer and key events are queued, WEB_INPUT_INTS numbers
  *      each, and wake the sleeping program, which takes them as it wakes
- *      (websystem.c) and hands them to its drivers. Pointer positions are in
+ *      (websystem.c) and hands them to its drivers. The kinds, the width and
+ *      a finger's least contact are the C side's, handed over at the start. Pointer positions are in
  *      the picture's own pixels, whatever the canvas is scaled to; a finger's
  *      press also says how far around it the finger reaches.
  *
@@ -19,14 +20,14 @@ mergeInto(LibraryManager.library, {
    $WebInput__deps: ['$WebWake'],
    $WebInput__postset: "Module['closeButton'] = function() { WebInput.closeButton(); };",
    $WebInput: {
-      /* The kinds of queued input, and the numbers of an event, as aintweb.h's WEB_INPUT_*
-         name them. */
-      POINTER: 1,           /* x, y, buttons, reach */
-      KEY: 2,               /* scancode, ascii, down */
-      FORGET: 3,            /* the page was hidden: nothing held counts */
-      INTS: 5,
-
-      FINGER_MM: 7,         /* the least a finger's contact is taken to be across (alweb.h) */
+      /* The kinds of queued input and the numbers of an event, as aintweb.h's WEB_INPUT_*
+         name them, and the least a finger's contact is taken to be across (alweb.h's
+         WEB_FINGER_MM): set by start(). */
+      POINTER: 0,           /* x, y, buttons, reach */
+      KEY: 0,               /* scancode, ascii, down */
+      FORGET: 0,            /* the page was hidden: nothing held counts */
+      INTS: 0,
+      FINGER_MM: 0,
       CSS_PX_PER_MM: 96 / 25.4,
 
       queued: [],           /* events not yet taken, INTS numbers each */
@@ -36,7 +37,9 @@ mergeInto(LibraryManager.library, {
       /* The program takes the input within the event itself, so that what it draws for it
          is on the next frame, as a page's own handler would draw it. */
       queue: function(kind, a, b, c, d) {
-         WebInput.queued.push(kind, a, b, c, d || 0);
+         var e = [kind, a, b, c, d || 0];
+         while (e.length < WebInput.INTS) e.push(0);
+         Array.prototype.push.apply(WebInput.queued, e);
          WebWake.wake();
       },
 
@@ -124,7 +127,12 @@ mergeInto(LibraryManager.library, {
    },
 
    _web_input_start__deps: ['$WebInput'],
-   _web_input_start: function() {
+   _web_input_start: function(pointer, key, forget, ints, finger_mm) {
+      WebInput.POINTER = pointer;
+      WebInput.KEY = key;
+      WebInput.FORGET = forget;
+      WebInput.INTS = ints;
+      WebInput.FINGER_MM = finger_mm;
       var canvas = Module['canvas'];
       if (canvas) WebInput.start(canvas);
    },

@@ -95,7 +95,8 @@ static int web_sys_init(void)
 {
    os_type = OSTYPE_UNKNOWN;
    os_multitasking = TRUE;
-   _web_input_start();
+   _web_input_start(WEB_INPUT_POINTER, WEB_INPUT_KEY, WEB_INPUT_FORGET, WEB_INPUT_INTS,
+                    WEB_FINGER_MM);
    return 0;
 }
 

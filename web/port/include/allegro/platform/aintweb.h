@@ -31,7 +31,9 @@ void _web_page_address(char *address, int size);    /* the page's, in UTF-8 */
 void _web_message(AL_CONST char *text);
 
 /* webinput.js */
-void _web_input_start(void);                        /* the page's input queued from now on */
+/* The page's input queued from now on, in the kinds and width below, a finger's least contact
+   taken as finger_mm across. */
+void _web_input_start(int pointer, int key, int forget, int ints, int finger_mm);
 void _web_input_stop(void);                         /* ... and no more */
 int _web_take_input(int *events, int max);          /* queued input, WEB_INPUT_INTS each */
 void _web_name_key(AL_CONST char *code, int scancode); /* the page's name for a key */
