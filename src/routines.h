@@ -69,7 +69,7 @@ std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)
 size_t unpack_lzss(const uint8_t* packed, size_t size, uint8_t* out, size_t room, size_t& taken);
 
 // loaded_data.cpp
-std::string loaded_data_problem(const DATAFILE* data); // why a loaded file cannot serve
+std::string loaded_data_problem(const DATAFILE* data); // why a walked file cannot serve
 void use_window_pixel_layout(); // 16-bit pixels as the window has them, for windowless loads
 
 // level_loop.cpp
