@@ -132,7 +132,9 @@ class StartUpFailures(unittest.TestCase):
 
 class MemoryLimits(unittest.TestCase):
     """The game as players run it, under limits of its address space from too small for its
-    timer's thread to ample: each start ends in a refusal of the game's, or at the title."""
+    timer's thread to ample: each start ends in a refusal of the game's, or at the title. Where
+    the X connection itself finds no memory first, on the library's input thread, the game ends
+    as it does when the display goes: status 1 and Xlib's message, which names the fault."""
 
     def test_each_limit_ends_in_a_refusal_or_the_title(self):
         display = harness.Display()
@@ -159,6 +161,9 @@ class MemoryLimits(unittest.TestCase):
                     continue
                 err = game.stderr.read()
                 self.assertEqual(game.returncode, 1, f"{mb} MB: {err}")
+                if "XIO:  fatal IO error 12 (Cannot allocate memory)" in err:
+                    outcomes[mb] = "Xlib: no memory for the X connection"
+                    continue
                 lines = refusals(err)
                 self.assertEqual(len(lines), 1, f"{mb} MB: {err}")
                 outcomes[mb] = lines[0]
