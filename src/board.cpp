@@ -42,8 +42,9 @@ int cell_at(int x, int y) {
     return grid_columns * ((y - grid_top) / cell_size) + (x - grid_left) / cell_size + 1;
 }
 
-// The marker pixel nearest to `at` within `reach`, if it lies in the cell the finger is in:
-// where another cell's marker is nearer, or none is near, the press stays where it is.
+// The marker pixel nearest to `at` within `reach`, in whichever cell it lies: a finger that
+// lands over a cell's edge is still meant for the marker it nearly covers. Where none is near,
+// the press stays where it is.
 spot aim_at_markers(spot at, int reach) {
     spot nearest = at;
     long best = static_cast<long>(reach) * reach + 1;
@@ -57,8 +58,7 @@ spot aim_at_markers(spot at, int reach) {
             }
         }
     }
-    const int cell = cell_at(at.x, at.y);
-    return cell != 0 && cell_at(nearest.x, nearest.y) == cell ? nearest : at;
+    return nearest;
 }
 
 // The point of the nearest button within `reach`; where none is so near, `at` itself.

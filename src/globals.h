@@ -30,7 +30,7 @@ struct spot {
 // What a finger's press on the screen shown may be meant for: the marker pixels of buffer, or
 // the screen's buttons.
 struct finger_targets {
-    bool markers;        // the markers drawn in buffer, of the cell the finger is in only
+    bool markers;        // the markers drawn in buffer, in any cell within the finger's reach
     const zone* buttons; // the zones where a press counts, `button_count` of them
     int button_count;
 };

@@ -1,5 +1,5 @@
 // A finger's press, which covers more than the pixel it reports: taken at the nearest point it
-// may have been meant for within its reach, a marker of its own cell or one of the screen's
+// may have been meant for within its reach, a marker in any cell or one of the screen's
 // buttons; a mouse's press stays at its pixel.
 #include "sim.h"
 
@@ -43,21 +43,41 @@ const aim_case marker_cases[] = {
      {157, 125},
      10,
      {160, 125}},
-    {"nearer another cell's marker than its own cell's: not taken into that cell",
+    {"nearer another cell's marker than its own cell's: taken into that cell",
      {{120, 120, 130, 130}, {160, 120, 170, 130}},
      {152, 125},
      30,
-     {152, 125}},
+     {160, 125}},
     {"a marker in the cell below, across the row's edge",
      {{120, 170, 130, 180}},
      {125, 162},
      30,
-     {125, 162}},
+     {125, 170}},
     {"on the bare board, no marker near", {{100, 120, 110, 130}}, {400, 400}, 30, {400, 400}},
-    {"outside the board", {{20, 30, 30, 40}}, {10, 10}, 30, {10, 10}},
+    {"outside the click zone, a marker within reach", {{20, 30, 30, 40}}, {10, 10}, 30, {21, 31}},
+    {"outside the click zone, out of reach", {{20, 30, 30, 40}}, {10, 10}, 20, {10, 10}},
+    // A start marker (35 pixels, centred on its cell) at the reach a phone 390 CSS pixels wide
+    // gives a finger: 3.5 of its millimetres, 45 of the picture's pixels at 0.4875 CSS pixels
+    // each and 160 CSS pixels an inch. 3 mm (39 pixels) off its centre toward an empty cell
+    // counts for it; 2 mm (26 pixels) toward a marked neighbour counts for the nearer marker.
+    {"3 mm off a marker toward an empty cell, a narrow phone's finger",
+     {{103, 113, 137, 147}},
+     {159, 130},
+     45,
+     {137, 130}},
+    {"2 mm off a marker toward a marked cell, a narrow phone's finger",
+     {{103, 113, 137, 147}, {173, 113, 207, 147}},
+     {146, 130},
+     45,
+     {137, 130}},
+    {"2 mm off the neighbour's marker, the same finger",
+     {{103, 113, 137, 147}, {173, 113, 207, 147}},
+     {164, 130},
+     45,
+     {173, 130}},
 };
 
-TEST(finger, is_taken_at_the_nearest_marker_pixel_of_its_own_cell) {
+TEST(finger, is_taken_at_the_nearest_marker_pixel_within_reach_in_any_cell) {
     for (const aim_case& c : marker_cases) {
         paint(c.markers);
         const spot taken = finger_aim(c.tap, c.reach);

@@ -130,11 +130,15 @@ class OnPhonesAndTablets(Touched):
         hx1, hy1, _, hy2 = harness.ZONES["start_hover_zone"]
         self.tap_picture(hx1 - 6, (hy1 + hy2) // 2)
         start, finish = self.route_on_canvas()
-        # A few pixels off each marker, on the board: each counts as the marker.
+        # Off each marker, on the board: each counts as the marker. The start's tap lands 4 of
+        # the phone's millimetres (160 CSS pixels an inch) from its centre, away from the
+        # finish, past what a finger counted in a desktop's millimetres would reach.
         reach = harness.NUMBERS["end_marker_offset"] + 4
         x, y = harness.cell_centre(start)
+        picture_px_a_mm = 160 / 25.4 / (self.devtools.rect("#game")[2] / W)
+        away = 1 if harness.cell_centre(finish)[0] < x else -1
         pressed = time.perf_counter()
-        self.tap_picture(x - reach, y)
+        self.tap_picture(x + away * round(4 * picture_px_a_mm), y)
         heard = recording.onset(pressed)
         self.wait_on_canvas(lambda p: harness.find_marker(p, "start_marker") is None,
                             "the start marker erased by the tap beside it")
@@ -146,6 +150,38 @@ class OnPhonesAndTablets(Touched):
         self.route_on_canvas()
         self.end_and_quit()
         self.assertTrue(self.devtools.evaluate("document.getElementById('controls').hidden"))
+
+
+class PageControls(Touched):
+    def test_zakoncz_acts_only_in_a_level_and_fits_a_finger(self):
+        self.start_page("phone, landscape")
+        end = "document.getElementById('end')"
+        self.assertTrue(harness.wait_until(lambda: self.devtools.evaluate(end + ".disabled"), 10),
+                        "not offered on the title")
+        _, _, w, h = self.devtools.rect("#end")
+        self.assertGreaterEqual(min(w, h), 48, "as large as a finger")
+        self.tap_element("#end")  # on the title: nothing, and nothing kept for later
+        x1, y1, x2, y2 = harness.ZONES["start_outer_frame"]
+        self.wait_on_canvas(lambda p: harness.close_colour(p.rgb(x1, (y1 + y2) // 2),
+                                                           harness.colour("color_backdrop")),
+                            "the Start button")
+        self.tap_picture(*harness.zone_centre("start_hover_zone"))
+        self.route_on_canvas()
+        self.assertTrue(harness.wait_until(
+            lambda: not self.devtools.evaluate(end + ".disabled"), 10), "offered in the level")
+        self.assertFalse(harness.shows_at(self.devtools.picture(), "game_over_banner"),
+                         "the tap on the title was not kept")
+        self.end_and_quit()
+
+    def test_the_player_may_zoom_the_page_but_not_the_board(self):
+        self.start_page("phone, portrait")
+        viewport = self.devtools.evaluate(
+            "document.querySelector('meta[name=viewport]').content")
+        self.assertNotIn("user-scalable", viewport)
+        self.assertNotIn("maximum-scale", viewport)
+        touch = "getComputedStyle(document.{}).touchAction"
+        self.assertEqual(self.devtools.evaluate(touch.format("getElementById('game')")), "none")
+        self.assertEqual(self.devtools.evaluate(touch.format("body")), "manipulation")
 
 
 class NewGames(Touched):

@@ -28,7 +28,10 @@ mergeInto(LibraryManager.library, {
       FORGET: 0,            /* the page was hidden: nothing held counts */
       INTS: 0,
       FINGER_MM: 0,
-      CSS_PX_PER_MM: 96 / 25.4,
+      /* A touch screen's CSS pixels a millimetre: a phone's, 160 an inch (Android's baseline,
+         and iOS's 163). A tablet's are larger (about 132 an inch), so a finger's reach counted
+         so is at least what it is on every device, and on a tablet a little more. */
+      TOUCH_CSS_PX_PER_MM: 160 / 25.4,
 
       queued: [],           /* events not yet taken, INTS numbers each */
       scancodes: {},        /* the keyboard driver's scancode of each key the page names */
@@ -53,12 +56,12 @@ mergeInto(LibraryManager.library, {
       },
 
       /* How far a finger's press reaches around its point, in the picture's pixels: half its
-         contact as the browser reports it, and at least half of FINGER_MM; a mouse's or a
-         pen's press is exact. */
+         contact as the browser reports it, and at least half of FINGER_MM of the device's own
+         millimetres; a mouse's or a pen's press is exact. */
       reach: function(canvas, e) {
          if (e.pointerType !== 'touch') return 0;
          var across = Math.max(e.width || 0, e.height || 0,
-                               WebInput.FINGER_MM * WebInput.CSS_PX_PER_MM);
+                               WebInput.FINGER_MM * WebInput.TOUCH_CSS_PX_PER_MM);
          return Math.ceil(across / 2 * canvas.width / canvas.getBoundingClientRect().width);
       },
 
