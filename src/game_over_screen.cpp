@@ -74,6 +74,7 @@ void update_highlights(bool& hover) {
 
 // Entered on Escape, a close request or the last life lost; the two buttons are the only ways out.
 game_over_choice game_over_screen() {
+    offer_close_control(false);
     if (lives <= 0) {
         lives = 0;
     }

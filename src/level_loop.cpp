@@ -65,6 +65,7 @@ void complete_route() {
 trace_end trace_route(bool& bonus_given) {
     int progress = 0;
     pointer_targets = {true, nullptr, 0};
+    offer_close_control(true);
     poll_pointer();
     if (close_requested) {
         return trace_end::game_over;

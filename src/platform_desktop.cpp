@@ -19,3 +19,6 @@ const char* data_folder_name(const char* working_directory) {
 const char* missing_data_advice() {
     return "start the game from its data folder";
 }
+
+// A desktop has only the window's own close button, whose request is kept wherever it is made.
+void offer_close_control(bool) {}

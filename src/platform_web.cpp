@@ -45,3 +45,8 @@ const char* data_folder_name(const char*) {
 const char* missing_data_advice() {
     return "load the page again; the site lacks the game's data file if it stays so";
 }
+
+// The page's "Zakoncz" acts only while a level is played: a press of it elsewhere is not kept.
+void offer_close_control(bool offered) {
+    web_offer_close_button(offered ? 1 : 0);
+}

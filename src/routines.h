@@ -22,6 +22,9 @@ size_t message_box_columns(); // a refusal's box, characters a line; 0 where it 
 // The folder the data file is looked for in (the working directory), as the player knows it.
 const char* data_folder_name(const char* working_directory);
 const char* missing_data_advice(); // what the player can do when the data file is not there
+// Whether a stand-in of the platform's own for the close button (the page's "Zakoncz") acts
+// now: only while a level is played; the window's own close button keeps its rule.
+void offer_close_control(bool offered);
 
 // board.cpp
 void set_up_board();      // the empty board, legend and maker tag in buffer; the cell tables

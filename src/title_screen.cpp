@@ -28,6 +28,7 @@ void draw_start_button() {
 
 // Show the title, wait for a left click on Start, then compose the board for the first level.
 void title_screen() {
+    offer_close_control(false);
     blit(sprites, buffer, title_panel.x, title_panel.y, title_panel_at.x, title_panel_at.y,
          title_panel.w, title_panel.h);
     textprintf_ex(buffer, hud_font, credit_at.x, credit_at.y, color_accent, color_black, "%s",

@@ -133,6 +133,8 @@
       preRun: [function (module) {
         if (bytes) module.FS.writeFile('/' + data_name, bytes);
       }],
+      // "Zakoncz" acts only while the game says it means something: in a level.
+      onCloseOffered: function (offered) { end_button.disabled = !offered; },
       onMessage: function (text) { // a refusal, as a message box shows it; the game then ends
         game = null;
         controls.hidden = true;

@@ -42,7 +42,10 @@
  *      Browsers let a page's output play only once the player has acted on
  *      the page: it is resumed at every such event (a key, a click, a finger
  *      or pen lifted, a mouse button pressed) while it is not running, from
- *      the first to any after the browser has suspended or interrupted it.
+ *      the first to any after the browser has suspended or interrupted it;
+ *      and at every finger's or pen's press too, which a browser that has
+ *      once let the page play takes, so that the press is heard as it is
+ *      made, not when the finger lifts.
  *      While the page is hidden the output is suspended, and the mixer with
  *      it; it resumes when the page is shown.
  *
@@ -72,7 +75,6 @@ mergeInto(LibraryManager.library, {
          if (typeof document === 'undefined') return;
          var resume = function(e) {
             var audio = WebSound.audio;
-            if (e.type === 'pointerdown' && e.pointerType !== 'mouse') return;
             if (audio && audio.state !== 'running' && audio.state !== 'closed' &&
                 !document.hidden)
                WebSound.settle(audio.resume());

@@ -85,6 +85,7 @@ SYSTEM_DRIVER system_web =
 
 
 static void (*close_button_callback)(void);   /* the program's, or NULL */
+static int close_button_offered = 1;          /* the page's control for it acts now */
 
 
 /* web_sys_init:
@@ -153,13 +154,26 @@ static int web_set_close_button_callback(void (*proc)(void))
 
 
 
+/* web_offer_close_button:
+ *  Says whether the page's control for the close button means something now:
+ *  the page offers it only then, and a press of it at any other time is not
+ *  passed on. It is offered from the start.
+ */
+void web_offer_close_button(int offered)
+{
+   close_button_offered = offered ? 1 : 0;
+   _web_close_button_offered(close_button_offered);
+}
+
+
+
 /* _web_close_button:
  *  Called by the page when its control standing for the close button is
  *  pressed.
  */
 EMSCRIPTEN_KEEPALIVE void _web_close_button(void)
 {
-   if (close_button_callback)
+   if (close_button_callback && close_button_offered)
       close_button_callback();
 }
 

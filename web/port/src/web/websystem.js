@@ -104,5 +104,11 @@ mergeInto(LibraryManager.library, {
       var message = UTF8ToString(text);
       if (Module['onMessage']) Module['onMessage'](message);
       else err(message);
+   },
+
+   /* The page's control for the close button acts from now on, or not
+      (Module.onCloseOffered(offered) tells the page). */
+   _web_close_button_offered: function(offered) {
+      if (Module['onCloseOffered']) Module['onCloseOffered'](!!offered);
    }
 });

@@ -29,6 +29,7 @@ void _web_stop(void);                               /* nothing wakes the program
 void _web_set_title(AL_CONST char *title);
 void _web_page_address(char *address, int size);    /* the page's, in UTF-8 */
 void _web_message(AL_CONST char *text);
+void _web_close_button_offered(int offered);         /* the page's control acts, or not */
 
 /* webinput.js */
 /* The page's input queued from now on, in the kinds and width below, a finger's least contact

@@ -51,6 +51,12 @@ AL_VAR(DIGI_DRIVER, digi_web);
  * as at least WEB_FINGER_MM across. */
 AL_FUNC(int, web_get_pointer_reach, (void));
 
+/* Whether the page's control standing for the window's close button means
+ * something now: a program that reads the close button only at times says
+ * when, and the page then offers the control only then; a press of it at any
+ * other time is not passed on. It is offered from the start. */
+AL_FUNC(void, web_offer_close_button, (int offered));
+
 #ifdef __cplusplus
    }
 #endif
