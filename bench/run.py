@@ -558,7 +558,7 @@ def web_figures(kinds):
             self.browser, self.display = kind, display
 
     servers = {name: web_browsers.Server(folder) for name, folder in folders.items()}
-    display = web_browsers.PageDisplay((820, 620))  # the picture at 1:1
+    display = web_browsers.PageDisplay((820, 740))  # the picture at 1:1, the controls above
     sound = harness.SoundServer()
     try:
         for kind in kinds:

@@ -117,10 +117,10 @@ class PageShots(web_browsers.InBrowser):
     def runTest(self):
         os.makedirs(out, exist_ok=True)
         self.shot((844, 390), "page-phone.png")
-        display = web_browsers.PageDisplay((2000, 1500))  # 2.5 device pixels a picture pixel
+        display = web_browsers.PageDisplay((2000, 1640))  # 2.5 device pixels a picture pixel
         x, y = display.at(240, 330)
         display.close()
-        self.shot((2000, 1500), "page-crisp.png", (x, y, 800, 300))
+        self.shot((2000, 1640), "page-crisp.png", (x, y, 800, 300))
 
 
 result = unittest.TextTestRunner().run(PageShots() if "--page" in sys.argv else Screenshots())

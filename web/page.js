@@ -23,27 +23,85 @@
     return location.href.replace(/[?#].*$/, '').replace(/[^/]*$/, '');
   }
 
-  // The largest size that fits the window: a whole multiple of the picture's pixels where one
-  // fills it, otherwise the exact fit; each picture pixel a crisp square where it covers at
-  // least two device pixels, smooth below. Placed on whole device pixels.
+  // The picture's scale (CSS px a picture pixel) for a room of w x h CSS px: a whole multiple of
+  // the picture's pixels where one fills it, otherwise the exact fit; and whether it is crisp.
+  function scale_for(w, h) {
+    var ratio = window.devicePixelRatio || 1;
+    var exact = Math.max(Math.min(w / picture_w, h / picture_h), 0);
+    var device = exact * ratio;
+    if (device >= 1 && Math.floor(device) / device >= whole_fill) {
+      return {scale: Math.floor(device) / ratio, crisp: true};
+    }
+    return {scale: exact, crisp: device >= crisp_from};
+  }
+
+  // The safe area's insets (a notch, rounded corners, the home bar), in CSS px.
+  function insets() {
+    var style = getComputedStyle(document.getElementById('safe'));
+    return {top: parseFloat(style.paddingTop) || 0, right: parseFloat(style.paddingRight) || 0,
+            bottom: parseFloat(style.paddingBottom) || 0, left: parseFloat(style.paddingLeft) || 0};
+  }
+
+  // The page's controls laid out as a row or a column at the window's top right corner, inside
+  // the safe area; the box they take, in CSS px.
+  function place_controls(column) {
+    controls.classList.toggle('column', column);
+    var r = controls.getBoundingClientRect();
+    return {left: r.left, top: r.top, right: r.right, bottom: r.bottom};
+  }
+
+  // The picture as large as it can be inside the safe area with no control over any pixel of
+  // it: centred where the controls fit beside it in their corner, as a row or a column;
+  // otherwise beside a strip the controls take, above it or at its side, whichever leaves the
+  // larger picture. Each picture pixel a crisp square where it covers at least two device
+  // pixels, smooth below. Placed on whole device pixels.
   function fit() {
     var canvas = document.getElementById('game');
     var ratio = window.devicePixelRatio || 1;
     var room_w = document.documentElement.clientWidth || window.innerWidth;
     var room_h = document.documentElement.clientHeight || window.innerHeight;
-    var exact = Math.min(room_w / picture_w, room_h / picture_h); // CSS px a picture pixel
-    var device = exact * ratio;
-    var scale = exact, crisp = device >= crisp_from;
-    if (device >= 1 && Math.floor(device) / device >= whole_fill) {
-      scale = Math.floor(device) / ratio;
-      crisp = true;
+    var safe = insets();
+    var area = {left: safe.left, top: safe.top, right: room_w - safe.right,
+                bottom: room_h - safe.bottom};
+    // The picture of `fitted` centred in a box.
+    var centred = function (box, fitted) {
+      var w = picture_w * fitted.scale, h = picture_h * fitted.scale;
+      var left = Math.round((box.left + (box.right - box.left - w) / 2) * ratio) / ratio;
+      var top = Math.round((box.top + (box.bottom - box.top - h) / 2) * ratio) / ratio;
+      return {left: left, top: top, right: left + w, bottom: top + h, fitted: fitted};
+    };
+    var apart = function (a, b) {
+      return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+    };
+    var whole = centred(area, scale_for(area.right - area.left, area.bottom - area.top));
+    var best = null, column = false;
+    if (controls.hidden) {
+      best = whole;
+    } else {
+      var row_box = place_controls(false), column_box = place_controls(true);
+      if (apart(whole, row_box)) {
+        best = whole;
+      } else if (apart(whole, column_box)) {
+        best = whole;
+        column = true;
+      } else {
+        var below = {left: area.left, top: row_box.bottom, right: area.right,
+                     bottom: area.bottom};
+        var beside = {left: area.left, top: area.top, right: column_box.left,
+                      bottom: area.bottom};
+        var a = centred(below, scale_for(below.right - below.left, below.bottom - below.top));
+        var b = centred(beside,
+                        scale_for(beside.right - beside.left, beside.bottom - beside.top));
+        column = b.fitted.scale > a.fitted.scale;
+        best = column ? b : a;
+      }
+      place_controls(column);
     }
-    var w = picture_w * scale, h = picture_h * scale;
-    canvas.style.width = w + 'px';
-    canvas.style.height = h + 'px';
-    canvas.style.left = Math.round((room_w - w) / 2 * ratio) / ratio + 'px';
-    canvas.style.top = Math.round((room_h - h) / 2 * ratio) / ratio + 'px';
-    canvas.classList.toggle('crisp', crisp);
+    canvas.style.width = picture_w * best.fitted.scale + 'px';
+    canvas.style.height = picture_h * best.fitted.scale + 'px';
+    canvas.style.left = best.left + 'px';
+    canvas.style.top = best.top + 'px';
+    canvas.classList.toggle('crisp', best.fitted.crisp);
   }
 
   function show(text) {
@@ -123,9 +181,9 @@
     var old = document.getElementById('game');
     var canvas = old.cloneNode(false);
     old.parentNode.replaceChild(canvas, old);
-    fit();
     note.hidden = true;
     controls.hidden = false;
+    fit();
     var ready = false;
     var program = start_trasa({
       canvas: canvas,

@@ -152,7 +152,57 @@ class OnPhonesAndTablets(Touched):
         self.assertTrue(self.devtools.evaluate("document.getElementById('controls').hidden"))
 
 
+# Viewports of phones in both orientations (one with its address bar shown), tablets and
+# desktop windows, in CSS pixels and device pixels a CSS pixel; and the insets of a device with a
+# notch at its side and a home bar, as such a phone held landscape has them.
+VIEWPORTS = [(844, 390, 3), (844, 334, 3), (932, 430, 3), (740, 360, 3), (640, 360, 3),
+             (390, 844, 3), (1024, 768, 2), (1366, 1024, 2), (768, 1024, 2), (800, 600, 1),
+             (1000, 600, 1), (1920, 1080, 1)]
+INSETS = {"no insets": (0, 0, 0, 0), "a notch and a home bar": (0, 47, 21, 47)}
+
+
 class PageControls(Touched):
+    def layout_fault(self, viewport, insets):
+        """What is wrong with the page's layout now, or None: a control over the picture, the
+        picture outside the safe area, or smaller than the room it was fitted to."""
+        width, height, _ = viewport
+        top, right, bottom, left = insets
+        canvas = self.devtools.rect("#game")
+        x1, y1, x2, y2 = canvas[0], canvas[1], canvas[0] + canvas[2], canvas[1] + canvas[3]
+        eps = 0.01
+        if x1 < left - eps or y1 < top - eps or x2 > width - right + eps or \
+                y2 > height - bottom + eps:
+            return f"the picture {canvas} leaves the safe area"
+        boxes = [(left, top, width - right, height - bottom)]
+        for selector in ("#full", "#end"):
+            if self.devtools.evaluate(f"document.querySelector('{selector}').hidden"):
+                continue
+            cx, cy, cw, ch = self.devtools.rect(selector)
+            if cx < x2 - eps and x1 < cx + cw - eps and cy < y2 - eps and y1 < cy + ch - eps:
+                return f"{selector} {cx, cy, cw, ch} covers the picture {canvas}"
+            boxes += [(left, cy + ch, width - right, height - bottom),
+                      (left, top, cx, height - bottom)]
+        # Fitted to one of the rooms the controls leave it: it fills that room's narrower side
+        # (all but 5% of it, by a whole multiple).
+        for bx1, by1, bx2, by2 in boxes:
+            inside = bx1 - eps <= x1 and by1 - eps <= y1 and x2 <= bx2 + eps and y2 <= by2 + eps
+            if inside and (canvas[2] >= 0.95 * (bx2 - bx1) - eps or
+                           canvas[3] >= 0.95 * (by2 - by1) - eps):
+                return None
+        return f"the picture {canvas} is smaller than its room: {boxes}"
+
+    def test_no_control_ever_covers_the_picture(self):
+        self.start_page()
+        for viewport in VIEWPORTS:
+            for name, insets in INSETS.items():
+                with self.subTest(viewport=viewport, insets=name):
+                    width, height, ratio = viewport
+                    self.devtools.emulate(width, height, ratio, mobile=ratio > 1)
+                    if not self.devtools.safe_area(*insets):
+                        self.skipTest("this Chromium cannot stand for a safe area")
+                    harness.wait_until(lambda: self.layout_fault(viewport, insets) is None, 5)
+                    self.assertIsNone(self.layout_fault(viewport, insets))
+
     def test_zakoncz_acts_only_in_a_level_and_fits_a_finger(self):
         self.start_page("phone, landscape")
         end = "document.getElementById('end')"

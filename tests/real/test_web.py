@@ -70,7 +70,7 @@ class Playing:
         self.assertEqual(kept, [], "nothing stored for the page: no cookie, storage or database")
 
     def test_a_large_window_shows_it_crisp_and_presses_count_at_their_pixel(self):
-        self.open(self.server.url, size=(1640, 1240))
+        self.open(self.server.url, size=(1640, 1330))
         self.assertEqual(self.display.scale, 2)
         start, finish = self.begin_play()
         shot = self.display.screen()
@@ -98,7 +98,7 @@ class Playing:
         return x - reach - 3, y - reach - 3
 
     def test_a_small_window_scales_it_down_and_it_plays(self):
-        self.open(self.server.url, size=(640, 480))
+        self.open(self.server.url, size=(640, 620))
         self.assertLess(self.display.scale, 1)
         # Scaled down, the button's frames, a pixel wide each, are blended with their
         # neighbours: the button is there when its outer frame shows green on the black, and

@@ -136,6 +136,7 @@ class DevTools:
             if reply.get("method") in ("Inspector.targetCrashed", "Target.targetCrashed"):
                 raise RuntimeError(f"the page crashed: {reply}")
             if reply.get("id") == self.next_id:
+                self.refused = reply.get("error")  # what the browser said of a call it refused
                 return reply.get("result", {})
 
     def attach(self):
@@ -161,6 +162,13 @@ class DevTools:
         reply = self.send("Runtime.evaluate", expression=expression, returnByValue=True,
                           awaitPromise=True)
         return None if "exceptionDetails" in reply else reply["result"].get("value")
+
+    def safe_area(self, top=0, right=0, bottom=0, left=0):
+        """The safe area's insets a device with a notch and a home bar gives, in CSS pixels;
+        False where this Chromium cannot stand for one."""
+        self.send("Emulation.setSafeAreaInsetsOverride",
+                  insets={"top": top, "right": right, "bottom": bottom, "left": left})
+        return not self.refused
 
     def emulate(self, width, height, ratio, mobile=True):
         """The page as a phone or tablet shows it: a viewport of `width` x `height` CSS pixels
@@ -232,7 +240,9 @@ class PageView:
 
 class PageDisplay(harness.Display):
     """Xvfb of a given size, where the page fills the screen and the picture is centred on it,
-    scaled as the page scales it: the largest whole multiple that fits, or smaller if it must."""
+    scaled as the page scales it: the largest whole multiple that fits, or smaller if it must.
+    Each size the tests use leaves the page's controls room above the picture, which the page
+    then leaves where it is."""
 
     def __init__(self, size):
         self.size = size
@@ -263,7 +273,7 @@ class InBrowser(harness.GameTest):
     """A test of the page in one browser; subclasses name it."""
 
     browser = None
-    size = (820, 620)  # the picture at 1:1, a whole multiple filling all but 5%
+    size = (820, 740)  # the picture at 1:1 (a whole multiple filling all but 5%), controls above
     kiosk = True       # the page alone on the screen, no browser around it
     flags = ()         # more of Chromium's command line
     prefs = {}         # more of Firefox's preferences
