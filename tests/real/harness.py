@@ -642,9 +642,18 @@ class GameTest(unittest.TestCase):
         x, y = zone_centre("start_hover_zone")
         self.display.move(x, y)
         inner = ZONES["start_inner_frame"]
-        self.wait_for(lambda s: close_colour(s.rgb(inner[0], inner[1] + 5),
-                                             colour("color_accent")),
-                      what="Start lit under the pointer")
+        moves = [0]
+
+        def lit(shot):
+            # A hand on the mouse moves on until the button lights: Wine 10 drops a motion
+            # that follows the game's own placing of the pointer too closely, and one move of
+            # xdotool's is all the motion there is.
+            if close_colour(shot.rgb(inner[0], inner[1] + 5), colour("color_accent")):
+                return True
+            moves[0] += 1
+            self.display.move(x + moves[0] % 2, y)
+            return False
+        self.wait_for(lit, what="Start lit under the pointer")
         if zero_length:
             self.display.tap(x, y)
         else:
