@@ -273,6 +273,9 @@
   document.addEventListener('webkitfullscreenchange', full_changed);
 
   window.addEventListener('resize', fit);
+  // The safe area can change with no resize (the insets a device gives as it turns): the probe
+  // whose padding they are changes its size with them.
+  if (window.ResizeObserver) new ResizeObserver(fit).observe(document.getElementById('safe'));
   window.addEventListener('orientationchange', fit);
   document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 

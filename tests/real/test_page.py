@@ -173,15 +173,16 @@ class PageControls(Touched):
         if x1 < left - eps or y1 < top - eps or x2 > width - right + eps or \
                 y2 > height - bottom + eps:
             return f"the picture {canvas} leaves the safe area"
-        boxes = [(left, top, width - right, height - bottom)]
         for selector in ("#full", "#end"):
             if self.devtools.evaluate(f"document.querySelector('{selector}').hidden"):
                 continue
             cx, cy, cw, ch = self.devtools.rect(selector)
             if cx < x2 - eps and x1 < cx + cw - eps and cy < y2 - eps and y1 < cy + ch - eps:
                 return f"{selector} {cx, cy, cw, ch} covers the picture {canvas}"
-            boxes += [(left, cy + ch, width - right, height - bottom),
-                      (left, top, cx, height - bottom)]
+        # The rooms: the whole safe area, what the controls' box leaves below it or beside it.
+        cx, cy, cw, ch = self.devtools.rect("#controls")
+        boxes = [(left, top, width - right, height - bottom),
+                 (left, cy + ch, width - right, height - bottom), (left, top, cx, height - bottom)]
         # Fitted to one of the rooms the controls leave it: it fills that room's narrower side
         # (all but 5% of it, by a whole multiple).
         for bx1, by1, bx2, by2 in boxes:
@@ -197,9 +198,9 @@ class PageControls(Touched):
             for name, insets in INSETS.items():
                 with self.subTest(viewport=viewport, insets=name):
                     width, height, ratio = viewport
-                    self.devtools.emulate(width, height, ratio, mobile=ratio > 1)
                     if not self.devtools.safe_area(*insets):
                         self.skipTest("this Chromium cannot stand for a safe area")
+                    self.devtools.emulate(width, height, ratio, mobile=ratio > 1)
                     harness.wait_until(lambda: self.layout_fault(viewport, insets) is None, 5)
                     self.assertIsNone(self.layout_fault(viewport, insets))
 
@@ -387,7 +388,7 @@ class CleanConsole:
     """trasa.html opened from disk, played up to its first route: the browser's console has
     nothing to say of it."""
 
-    size = (820, 620)
+    size = (820, 740)  # the picture at 1:1, the page's controls above it
     # What each browser logs of a page's console and of its faults, on its output.
     noise = {"chromium": r"CONSOLE|Refused|Content Security|Content-Security|deprecated",
              "firefox": r"console\.(error|warn)|Content-Security-Policy|JavaScript (error|warning)",
