@@ -42,12 +42,13 @@
             bottom: parseFloat(style.paddingBottom) || 0, left: parseFloat(style.paddingLeft) || 0};
   }
 
-  // The page's controls laid out as a row or a column at the window's top right corner, inside
-  // the safe area; the box they take, in CSS px.
-  function place_controls(column) {
+  // The page's controls laid out as a row or a column at the top right corner of a window
+  // `room_w` CSS px wide, inside the safe area; the box they take, in CSS px. (From their size:
+  // where they are is not yet laid out anew while the window changes.)
+  function place_controls(column, room_w) {
     controls.classList.toggle('column', column);
-    var r = controls.getBoundingClientRect();
-    return {left: r.left, top: r.top, right: r.right, bottom: r.bottom};
+    return {left: room_w - controls.offsetWidth, top: 0, right: room_w,
+            bottom: controls.offsetHeight};
   }
 
   // The picture as large as it can be inside the safe area with no control over any pixel of
@@ -78,7 +79,7 @@
     if (controls.hidden) {
       best = whole;
     } else {
-      var row_box = place_controls(false), column_box = place_controls(true);
+      var row_box = place_controls(false, room_w), column_box = place_controls(true, room_w);
       if (apart(whole, row_box)) {
         best = whole;
       } else if (apart(whole, column_box)) {
@@ -95,7 +96,7 @@
         column = b.fitted.scale > a.fitted.scale;
         best = column ? b : a;
       }
-      place_controls(column);
+      place_controls(column, room_w);
     }
     canvas.style.width = picture_w * best.fitted.scale + 'px';
     canvas.style.height = picture_h * best.fitted.scale + 'px';
@@ -275,7 +276,9 @@
   window.addEventListener('resize', fit);
   // The safe area can change with no resize (the insets a device gives as it turns): the probe
   // whose padding they are changes its size with them.
-  if (window.ResizeObserver) new ResizeObserver(fit).observe(document.getElementById('safe'));
+  if (window.ResizeObserver) {
+    new ResizeObserver(fit).observe(document.getElementById('safe'), {box: 'border-box'});
+  }
   window.addEventListener('orientationchange', fit);
   document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 
