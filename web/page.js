@@ -273,13 +273,19 @@
   document.addEventListener('fullscreenchange', full_changed);
   document.addEventListener('webkitfullscreenchange', full_changed);
 
-  window.addEventListener('resize', fit);
+  // A window's change may come in steps (its size, then its device pixels): the picture is
+  // fitted at once and again at the next frame, once the last of them is laid out.
+  var refit = function () {
+    fit();
+    requestAnimationFrame(fit);
+  };
+  window.addEventListener('resize', refit);
   // The safe area can change with no resize (the insets a device gives as it turns): the probe
   // whose padding they are changes its size with them.
   if (window.ResizeObserver) {
-    new ResizeObserver(fit).observe(document.getElementById('safe'), {box: 'border-box'});
+    new ResizeObserver(refit).observe(document.getElementById('safe'), {box: 'border-box'});
   }
-  window.addEventListener('orientationchange', fit);
+  window.addEventListener('orientationchange', refit);
   document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 
   // The program, unless the page carries it already; the game from its title once it is there.

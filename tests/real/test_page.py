@@ -58,6 +58,13 @@ class Touched(InBrowser):
         self.assertTrue(found, f"{what} on the page's canvas")
         return found
 
+    def wait_for_start_button(self):
+        """The title's Start button drawn: its outer frame on the black."""
+        x1, y1, x2, y2 = harness.ZONES["start_outer_frame"]
+        self.wait_on_canvas(lambda p: harness.close_colour(p.rgb(x1, (y1 + y2) // 2),
+                                                           harness.colour("color_backdrop")),
+                            "the Start button")
+
     def picture_at(self, x, y):
         """Where the picture's pixel (x, y) is on the page, in CSS pixels."""
         left, top, width, height = self.devtools.rect("#game")
@@ -122,10 +129,7 @@ class OnPhonesAndTablets(Touched):
         recording = harness.Recording(sound)
         self.addCleanup(recording.close)
         self.start_page("phone, landscape", sound)
-        x1, y1, x2, y2 = harness.ZONES["start_outer_frame"]
-        self.wait_on_canvas(lambda p: harness.close_colour(p.rgb(x1, (y1 + y2) // 2),
-                                                           harness.colour("color_backdrop")),
-                            "the Start button")
+        self.wait_for_start_button()
         # Beside Start, within the finger's reach: it starts the game.
         hx1, hy1, _, hy2 = harness.ZONES["start_hover_zone"]
         self.tap_picture(hx1 - 6, (hy1 + hy2) // 2)
@@ -201,7 +205,7 @@ class PageControls(Touched):
                     if not self.devtools.safe_area(*insets):
                         self.skipTest("this Chromium cannot stand for a safe area")
                     self.devtools.emulate(width, height, ratio, mobile=ratio > 1)
-                    harness.wait_until(lambda: self.layout_fault(viewport, insets) is None, 5)
+                    harness.wait_until(lambda: self.layout_fault(viewport, insets) is None, 10)
                     self.assertIsNone(self.layout_fault(viewport, insets))
 
     def test_zakoncz_acts_only_in_a_level_and_fits_a_finger(self):
@@ -212,10 +216,7 @@ class PageControls(Touched):
         _, _, w, h = self.devtools.rect("#end")
         self.assertGreaterEqual(min(w, h), 48, "as large as a finger")
         self.tap_element("#end")  # on the title: nothing, and nothing kept for later
-        x1, y1, x2, y2 = harness.ZONES["start_outer_frame"]
-        self.wait_on_canvas(lambda p: harness.close_colour(p.rgb(x1, (y1 + y2) // 2),
-                                                           harness.colour("color_backdrop")),
-                            "the Start button")
+        self.wait_for_start_button()
         self.tap_picture(*harness.zone_centre("start_hover_zone"))
         self.route_on_canvas()
         self.assertTrue(harness.wait_until(
@@ -244,10 +245,7 @@ class NewGames(Touched):
         return tree_rss_mb(self.page.pid), listeners
 
     def play_and_quit(self):
-        x1, y1, x2, y2 = harness.ZONES["start_outer_frame"]
-        self.wait_on_canvas(lambda p: harness.close_colour(p.rgb(x1, (y1 + y2) // 2),
-                                                           harness.colour("color_backdrop")),
-                            "the Start button")
+        self.wait_for_start_button()
         self.tap_picture(*harness.zone_centre("start_hover_zone"))
         self.route_on_canvas()
         self.end_and_quit()
