@@ -10,6 +10,10 @@
 
 namespace {
 
+// The verdict ends node there and then, with its status: the page's open channels would keep it
+// running, and the exit() of Debian 13's emscripten unwinds without ending it.
+EM_JS(void, end_with, (int status), { process.exit(status); });
+
 int failures = 0;
 
 void expect(bool holds, const char* what, int seen) {
@@ -86,7 +90,7 @@ int main() {
     if (allegro_init() != 0 || install_timer() != 0 ||
         install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0) {
         std::puts("FAILED the library, its timer and its sound start");
-        std::exit(1);
+        end_with(1);
     }
     for (int i = 0; i < 1000 && !worklet_ready(); ++i)
         rest(1);
@@ -96,7 +100,7 @@ int main() {
     SAMPLE* sound = create_sample(8, 0, output_rate, sound_frames);
     if (!sound) {
         std::puts("FAILED a sample is made");
-        std::exit(1);
+        end_with(1);
     }
     for (int i = 0; i < sound_frames; ++i)
         static_cast<unsigned char*>(sound->data)[i] = 200;
@@ -104,6 +108,5 @@ int main() {
     check_sound(sound, false, "in time for the next burst");
     check_sound(sound, true, "only after the next burst");
     destroy_sample(sound);
-    // The page's open channels would keep node running: the verdict ends it.
-    std::exit(failures == 0 ? 0 : 1);
+    end_with(failures == 0 ? 0 : 1);
 }

@@ -10,6 +10,10 @@
 
 namespace {
 
+// The verdict ends node there and then, with its status: the page's open channels would keep it
+// running, and the exit() of Debian 13's emscripten unwinds without ending it.
+EM_JS(void, end_with, (int status), { process.exit(status); });
+
 int failures = 0;
 
 void expect(bool holds, const char* what, double seen) {
@@ -54,7 +58,7 @@ rests rest_in_turn(int count, unsigned ms) {
 int main() {
     if (allegro_init() != 0 || install_timer() != 0) {
         std::puts("FAILED the library and its timer start");
-        std::exit(1);
+        end_with(1);
     }
     const rests quiet = rest_in_turn(200, 2);
     expect(quiet.shortest_ms >= 2.0, "with no input, no rest of 2 ms is shorter",
@@ -73,6 +77,5 @@ int main() {
     const rests after = rest_in_turn(200, 2);
     expect(after.sleeps_per_rest == 1.0, "once the input stops, each rest is one sleep again",
            after.sleeps_per_rest);
-    // The page's open channel would keep node running: the verdict ends it.
-    std::exit(failures == 0 ? 0 : 1);
+    end_with(failures == 0 ? 0 : 1);
 }
