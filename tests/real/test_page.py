@@ -266,8 +266,9 @@ class NewGames(Touched):
         after_one, after_ten = counted
         print(f"the browser's memory and the page's listeners after one game {after_one}, "
               f"after ten {after_ten}")
-        # Ten games add none; the count after one may hold one more for a moment (seen once).
-        self.assertLessEqual(after_ten[1], after_one[1], "listeners")
+        # A listener kept per game would add nine. Either count may hold one more for a moment,
+        # one the page adds and takes away again (seen after one game and after ten).
+        self.assertLessEqual(after_ten[1], after_one[1] + 1, "listeners")
         # A game that kept its program and its sound held on to some 14 MB.
         self.assertLess(after_ten[0], after_one[0] + 30, "MB")
 
