@@ -48,7 +48,10 @@ class Install(unittest.TestCase):
         self.assertEqual(entry["Desktop Entry"]["Categories"], "Game;LogicGame;")
         # Docks match the running window to its entry by WM_CLASS (see test_start_up).
         self.assertEqual(entry["Desktop Entry"]["StartupWMClass"], "Trasa")
-        subprocess.run(["appstreamcli", "validate", "--no-net", os.path.join(root, LAYOUT[5])],
+        # The game has no homepage to name, which AppStream 1.0 takes for a fault; anything
+        # else it finds fails the check.
+        subprocess.run(["appstreamcli", "validate", "--no-net",
+                        "--override=url-homepage-missing=info", os.path.join(root, LAYOUT[5])],
                        check=True, capture_output=True, timeout=60)
         subprocess.run(["man", "-l", "-Tutf8", os.path.join(root, LAYOUT[6])], check=True,
                        capture_output=True, timeout=30)
