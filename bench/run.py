@@ -19,6 +19,7 @@ import json
 import math
 import mmap
 import os
+import random
 import shutil
 import statistics
 import subprocess
@@ -36,6 +37,8 @@ STARTS_WEB = 5      # page opened to title: the median of this many of each page
 # that reaches the page after that frame has begun waits for the next, up to 16.7 ms later: a
 # press sent straight after its motion measures that race more than the page.
 POINTED_S = 0.1
+INPUT_TURN_S = 0.01  # the library's input thread handles X's events once in this long
+PHASES = random.Random(1)  # where in that turn each native press falls, the same each run
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -55,6 +58,12 @@ import harness  # noqa: E402
 
 GAME = harness.GAME
 BARE = os.path.join(BUILD, "bare_window")
+ALSA_FLOOR = os.path.join(BUILD, "bench", "alsa_floor")
+# The ALSA floor's buffers, smallest first, as periods x frames at 44100 Hz.
+ALSA_BUFFERS = ((2, 64), (2, 128), (3, 128), (2, 256), (3, 256), (2, 512), (3, 512), (4, 512),
+                (3, 1024))
+SERVERS = ("pulseaudio", "pipewire")  # the desktops' sound servers, each measured
+EAR_GOAL = 1.25  # the game's press to ear, at most this many times the ALSA floor's
 BOARD = harness.colour("color_board")
 
 
@@ -111,6 +120,13 @@ class XTest:
         self.x11.XCloseDisplay(self.dpy)
 
 
+def pause_before_press():
+    """A hand stops on its target before it presses, and its press falls anywhere in the
+    library's 10 ms turn of handling X's input: a press sent as soon as the program has drawn
+    its last answer would come at the same point of that turn each time."""
+    time.sleep(POINTED_S + PHASES.random() * INPUT_TURN_S)
+
+
 def time_press(xtest, frame, changed, what="the program"):
     """When a press was sent, and the seconds until the framebuffer showed its answer."""
     began = time.perf_counter()
@@ -127,7 +143,10 @@ def time_press(xtest, frame, changed, what="the program"):
 class Presses:
     """What each press of a run got: the seconds to the screen and to the ear (None where it
     was never heard), and the presses whose sound was not heard whole: as long as its samples
-    at the level the sink has it, with no silence in it that they do not have."""
+    at the level the sink has it, with no silence in it that they do not have. The ear is timed
+    to the sound's first sample: the onset found in the recording, less the time the sound's own
+    samples take to grow past the recording's threshold at the level heard (a sound that swells
+    is heard as early as a click)."""
 
     def __init__(self, samples, rate):
         self.screen, self.ear, self.broken = [], [], 0
@@ -137,18 +156,21 @@ class Presses:
     def add(self, recording, began, took):
         self.screen.append(took)
         onset = recording.onset(began)
-        self.ear.append(onset)
         if onset is None:
+            self.ear.append(None)
             return
         length = len(self.samples) / self.rate
         heard, gap = recording.sounds(began + onset - 0.005, length + 0.1)
         whole = False
+        gain = heard[0][2] / self.peak if heard else 1.0
         if len(heard) == 1:
-            gain = heard[0][2] / self.peak
             [(_, expected, _)], own_gap = harness.sounds_in(
                 [round(v * gain) for v in self.samples], self.rate)
             whole = abs(heard[0][1] - expected) <= 0.01 and gap <= own_gap + 0.005
         self.broken += 0 if whole else 1
+        swell = next((k for k, v in enumerate(self.samples)
+                      if abs(v * gain) > harness.Recording.THRESHOLD), 0)
+        self.ear.append(onset - swell / self.rate)
 
     def heard(self):
         return [t for t in self.ear if t is not None]
@@ -250,6 +272,7 @@ def game_press_times(display, sound):
         frame = Frame(display, x - 8, y - 8)
         shown = frame.rgb()
         xtest.move(x + 5, y + 5)
+        pause_before_press()
         began, took = time_press(xtest, frame, lambda c: c != shown)
         frame.close()
         presses.add(recording, began, took)
@@ -264,15 +287,19 @@ def game_press_times(display, sound):
     return presses
 
 
-def floor_click():
-    """The click the floor plays at each press (bench/bare_window.cpp), and its rate."""
-    rate, hz, frames = 22050, 880, 22050 * 100 // 1000
+def floor_click(rate=22050):
+    """The click the floors play at each press (bench/floor_window.h), at the given rate."""
+    hz, frames = 880, rate * 100 // 1000
     return [round(20000 * math.sin(2 * math.pi * hz * k / rate)) for k in range(frames)], rate
 
 
-def floor_press_times(display, sound):
-    bare = start(BARE, display, "300", env=dict(display.env, HOME=sound.home,
-                                                XDG_RUNTIME_DIR=sound.runtime))
+def floor_press_times(display, sound, program=BARE, args=("300",), rate=22050, presses=PRESSES):
+    """Presses on a floor's window, each timed to its rectangle and its click; with the
+    times the ALSA floor said its device ran dry."""
+    floor = subprocess.Popen([program, *args], cwd=BUILD, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True,
+                             env=dict(display.env, HOME=sound.home,
+                                      XDG_RUNTIME_DIR=sound.runtime))
     x, y = 400, 300
     frame = Frame(display, x - 8, y - 8)
     while not harness.close_colour(frame.rgb(), BOARD, 4):
@@ -280,31 +307,91 @@ def floor_press_times(display, sound):
     xtest = XTest(display)
     xtest.settle(x, y)
     recording = harness.Recording(sound)
-    presses = Presses(*floor_click())
-    for _ in range(PRESSES):
+    timed = Presses(*floor_click(rate))
+    for _ in range(presses):
+        pause_before_press()
         began, took = time_press(xtest, frame, lambda c: not harness.close_colour(c, BOARD, 4))
-        presses.add(recording, began, took)
+        timed.add(recording, began, took)
         while not harness.close_colour(frame.rgb(), BOARD, 4):
             time.sleep(0.0005)
     recording.close()
+    stop(floor)
+    timed.underruns = floor.stdout.read().count("underrun")
     xtest.close()
     frame.close()
-    stop(bare)
-    return presses
+    return timed
 
 
-def ear_rows(game, floor, under, goals):
+def alsa_floor(display, sound, periods, frames, presses=PRESSES):
+    return floor_press_times(display, sound, ALSA_FLOOR, ("300", str(periods), str(frames)),
+                             44100, presses)
+
+
+def whole_alsa_buffer(display, sound):
+    """The smallest buffer of the ALSA floor that stays whole through this server with two busy
+    loops beside it: every click heard, whole, and no underrun, over as many presses as are
+    timed."""
+    for periods, frames in ALSA_BUFFERS:
+        busy = busy_loops()
+        try:
+            trial = alsa_floor(display, sound, periods, frames)
+        finally:
+            for loop in busy:
+                stop(loop)
+        if trial.unheard() == 0 and trial.broken == 0 and trial.underruns == 0:
+            return periods, frames
+    raise SystemExit(f"no ALSA buffer of {ALSA_BUFFERS} stayed whole")
+
+
+def busy_loops():
+    """Two busy loops, as two other programs that want a core each, at the programs' priority."""
+    return [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(2)]
+
+
+def sound_rows(display, server):
+    """Press to screen beside the bare window, and press to ear through this sound server
+    beside the ALSA floor at the smallest buffer that stays whole there, quiet and with two
+    busy loops beside the programs."""
+    rows = []
+    sound = harness.SoundServer(server)
+    try:
+        periods, frames = whole_alsa_buffer(display, sound)
+        rows.append((f"{server}: ALSA floor's buffer", "", f"{periods}x{frames}", None, ""))
+        game_presses = game_press_times(display, sound)
+        floor_presses = alsa_floor(display, sound, periods, frames)
+        bare_presses = floor_press_times(display, sound)
+        for name, share in (("median", 0.5), ("95th percentile", 0.95)):
+            g = percentile(game_presses.screen, share)
+            f = percentile(bare_presses.screen, share)
+            rows.append((f"{server}: press to screen, {name}", f"{g * 1000:.2f} ms",
+                         f"{f * 1000:.2f} ms", g / f,
+                         f"1.1x + 1 ms: {(1.1 * f + 0.001) * 1000:.2f} ms"))
+        rows += ear_rows(game_presses, floor_presses, f"{server}: ", "", EAR_GOAL)
+        busy = busy_loops()
+        try:
+            loaded_game = game_press_times(display, sound)
+            loaded_floor = alsa_floor(display, sound, periods, frames)
+        finally:
+            for loop in busy:
+                stop(loop)
+        rows += ear_rows(loaded_game, loaded_floor, f"{server}: ", ", 2 busy loops", EAR_GOAL)
+    finally:
+        sound.close()
+    return rows
+
+
+def ear_rows(game, floor, server, under, goal):
     """Press to the sound's onset at the sink, for the game's hit and the floor's click; the
     presses never heard, and the sounds not heard whole."""
     rows = []
     for name, share in (("median", 0.5), ("95th percentile", 0.95)):
         g, f = percentile(game.heard(), share), percentile(floor.heard(), share)
-        goal = f"{goals[share]:.2f}x: {goals[share] * f * 1000:.1f} ms" if share in goals else ""
-        rows.append((f"press to ear{under}, {name}", f"{g * 1000:.1f} ms", f"{f * 1000:.1f} ms",
-                     g / f, goal))
-    rows.append((f"presses unheard{under}", f"{game.unheard()}/{len(game.ear)}",
+        rows.append((f"{server}press to ear{under}, {name}", f"{g * 1000:.1f} ms",
+                     f"{f * 1000:.1f} ms", g / f, f"{goal:.2f}x: {goal * f * 1000:.1f} ms"))
+    rows.append((f"{server}presses unheard{under}", f"{game.unheard()}/{len(game.ear)}",
                  f"{floor.unheard()}/{len(floor.ear)}", None, "0"))
-    rows.append((f"sounds not whole{under}", f"{game.broken}", f"{floor.broken}", None, "0"))
+    rows.append((f"{server}sounds not whole{under}", f"{game.broken}", f"{floor.broken}", None,
+                 "0"))
     return rows
 
 
@@ -354,28 +441,8 @@ def main():
         rows.append(("peak resident memory", f"{game_rss / 1024:.1f} MB",
                      f"{bare_rss / 1024:.1f} MB", game_rss / bare_rss, ""))
 
-        sound = harness.SoundServer()
-        try:
-            game_presses = game_press_times(display, sound)
-            floor_presses = floor_press_times(display, sound)
-            for name, share in (("median", 0.5), ("95th percentile", 0.95)):
-                g = percentile(game_presses.screen, share)
-                f = percentile(floor_presses.screen, share)
-                rows.append((f"press to screen, {name}", f"{g * 1000:.2f} ms",
-                             f"{f * 1000:.2f} ms", g / f,
-                             f"1.1x + 1 ms: {(1.1 * f + 0.001) * 1000:.2f} ms"))
-            rows += ear_rows(game_presses, floor_presses, "", {0.5: 0.40, 0.95: 0.45})
-            # Two busy loops, one for each core, at the same priority as the programs.
-            busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(2)]
-            try:
-                loaded_game = game_press_times(display, sound)
-                loaded_floor = floor_press_times(display, sound)
-            finally:
-                for loop in busy:
-                    stop(loop)
-            rows += ear_rows(loaded_game, loaded_floor, ", 2 busy loops", {0.95: 0.5})
-        finally:
-            sound.close()
+        for server in SERVERS:
+            rows += sound_rows(display, server)
     finally:
         display.close()
 
@@ -399,10 +466,7 @@ def main():
     size = os.path.getsize(harness.DATA)
     rows.append(("data file size", f"{size / 1024:.0f} KB", "", None, ""))
 
-    print(f"{'figure':32} {'game':>10} {'floor':>10} {'ratio':>7}  goal")
-    for name, game_v, floor_v, ratio, goal in rows:
-        ratio_s = f"{ratio:.2f}" if ratio is not None else ""
-        print(f"{name:32} {game_v:>10} {floor_v:>10} {ratio_s:>7}  {goal}")
+    print_rows(rows)
     print_bounds()
 
 
@@ -650,7 +714,7 @@ def web_rows(new_browser, display, sound, servers, folders):
     presses = {name: pressed(name, server) for name, server in servers.items()}
     # Two busy loops beside the browser, at its priority: a page's main thread stalls, its
     # audio thread less.
-    busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(2)]
+    busy = busy_loops()
     try:
         loaded = {name: pressed(name, server) for name, server in servers.items()}
     finally:
@@ -787,8 +851,28 @@ def print_web_rows(kind, rows):
     print()
 
 
+def sound_figures():
+    """Only the press to screen and to ear, through each sound server."""
+    display = harness.Display(24, extra=("-wr",))
+    try:
+        rows = [row for server in SERVERS if server in sys.argv or not set(SERVERS) & set(sys.argv)
+                for row in sound_rows(display, server)]
+    finally:
+        display.close()
+    print_rows(rows)
+
+
+def print_rows(rows):
+    print(f"{'figure':44} {'game':>10} {'floor':>10} {'ratio':>7}  goal")
+    for name, game_v, floor_v, ratio, goal in rows:
+        ratio_s = f"{ratio:.2f}" if ratio is not None else ""
+        print(f"{name:44} {game_v:>10} {floor_v:>10} {ratio_s:>7}  {goal}")
+
+
 if "--windows" in sys.argv:
     windows_starts()
+elif "--sound" in sys.argv:
+    sound_figures()
 elif "--web" in sys.argv:
     engines = ("chromium", "firefox", "webkit")
     web_figures([k for k in engines if k in sys.argv] or list(engines))
