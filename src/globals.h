@@ -124,13 +124,15 @@ constexpr int sound_pan = 127;
 constexpr int sound_frequency = 1000; // per mille of the sample's own rate
 constexpr int sound_loop = 0;         // play once
 constexpr int mixer_volume = 255;     // digital and MIDI output, both at maximum
-// The ALSA output's queue: periods of 512 frames at 44.1 kHz (11.6 ms, at whatever rate the
-// output runs), three of them. The library's mixer thread tops the queue up by one period every
-// 10 ms, so a shorter period lets the output run dry and sounds come out in pieces; three ride
-// out a busy moment. The library's own 5 of 1,024 frames hold every sound back 116 ms.
-constexpr int sound_periods = 3;
-constexpr int sound_period_frames = 512;
-constexpr int sound_period_rate = 44100;  // Hz, the rate the frames are counted at
+// The sound output's queue on ALSA: two periods of 64 frames at 44.1 kHz (1.5 ms each, at
+// whatever rate the output runs), each written as soon as the device has room for it by the
+// game's own writer; each time the device runs dry the periods double, up to 1,024 frames
+// (23 ms). The library's own output holds every sound back 116 ms.
+constexpr int sound_periods = 2;
+constexpr int sound_period_frames = 64;        // the first queue's, and each mixed period's
+constexpr int sound_period_most_frames = 1024; // the longest queue's
+constexpr size_t sound_writer_stack_bytes = 256 * 1024; // the writer's stack: it only mixes
+constexpr int sound_period_rate = 44100;                // Hz, the rate the frames are counted at
 constexpr int sound_default_rate = 44100; // Hz, the library's ALSA output unless set otherwise
 
 // ---------------------------------------------------------------------------------------------

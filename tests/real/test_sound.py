@@ -1,10 +1,12 @@
 """The real executable's sound through a real sound server of the test's own, PulseAudio and
-PipeWire (Debian 12's desktop), each reached as a desktop reaches it (ALSA's default device
-through ALSA's plugin for it), its sink recorded.
-What the player hears: each sound after its press, whole, in order; and the game writes no file
-while it makes them. Without a sound device it plays silent and says so in one line."""
+PipeWire (Debian 13's desktop, and Debian 12's), each reached as a desktop reaches it (ALSA's
+default device through ALSA's plugin for it), its sink recorded.
+What the player hears: each sound after its press, whole, in order, with two busy loops beside
+the game; and the game writes no file while it makes them. Without a sound device it plays
+silent and says so in one line."""
 import os
 import shutil
+import subprocess
 import tempfile
 import unittest
 
@@ -36,6 +38,11 @@ class ThroughPulseAudio(harness.GameTest):
     def setUp(self):
         self.sound = harness.SoundServer(self.server)
         self.addCleanup(self.sound.close)
+        # Two busy programs beside the game, at its priority, as a desktop may have them.
+        for _ in range(2):
+            busy = subprocess.Popen(["sh", "-c", "while :; do :; done"])
+            self.addCleanup(busy.wait)
+            self.addCleanup(busy.kill)
         self.folder = tempfile.mkdtemp(prefix="trasa-play-")
         self.addCleanup(shutil.rmtree, self.folder, True)
         os.symlink(harness.DATA, os.path.join(self.folder, "elementy.dat"))
