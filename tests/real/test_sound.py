@@ -2,10 +2,11 @@
 PipeWire (Debian 13's desktop, and Debian 12's), each reached as a desktop reaches it (ALSA's
 default device through ALSA's plugin for it), its sink recorded.
 What the player hears: each sound after its press, whole, in order, with two busy loops beside
-the game; and the game writes no file while it makes them. Without a sound device it plays
+the game and after its output ran dry; and the game writes no file while it makes them. Without a sound device it plays
 silent and says so in one line."""
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -68,6 +69,11 @@ class ThroughPulseAudio(harness.GameTest):
 
         press(start)   # a hit
         harness.time.sleep(0.5)
+        # The game held still for a fifth of a second, as a loaded machine may hold it: its
+        # sound output runs dry, and what it plays afterwards is whole all the same.
+        os.kill(self.game.process.pid, signal.SIGSTOP)
+        harness.time.sleep(0.2)
+        os.kill(self.game.process.pid, signal.SIGCONT)
         press(finish)  # the last hit: the route is completed
         _, finish = self.route()
         press(finish)  # the next level's finish marker, while its start is expected: a miss
