@@ -24,8 +24,10 @@ unmount() {
 trap unmount EXIT
 results=()
 for release in "${releases[@]}"; do
+    # Each release's X server a display of its own, so that two of these may run at once.
     case "$release" in
-        bookworm | trixie) ;;
+        bookworm) display=:71 ;;
+        trixie) display=:72 ;;
         *) echo "usage: scripts/releases.sh [bookworm|trixie]..." >&2; exit 2 ;;
     esac
     root="$top/build-releases/$release"
@@ -46,16 +48,18 @@ for release in "${releases[@]}"; do
     log="$top/build-releases/$release.log"
     echo "$release: the README's commands in $root (log: $log)"
     if chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-        LANG=C.UTF-8 bash -c '
+        LANG=C.UTF-8 DISPLAY_OF_ITS_OWN="$display" bash -c '
         set -euo pipefail
         cd /root/trasa
         bash scripts/test.sh
         bash scripts/windows.sh
         bash scripts/web.sh
         # The game from its own command, on an X server of its own: it is still playing 20 s on.
-        Xvfb :71 -nolisten tcp -noreset & server=$!
+        # The build comes first, so that those 20 s time the game, not its build.
+        bash scripts/native.sh
+        Xvfb "$DISPLAY_OF_ITS_OWN" -nolisten tcp -noreset & server=$!
         status=0
-        DISPLAY=:71 timeout 20 bash scripts/play.sh || status=$?
+        DISPLAY="$DISPLAY_OF_ITS_OWN" timeout 20 bash scripts/play.sh || status=$?
         kill "$server"
         [ "$status" -eq 124 ] || { echo "scripts/play.sh ended with $status" >&2; exit 1; }
         echo "scripts/play.sh: the game still played after 20 s"
