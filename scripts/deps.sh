@@ -25,7 +25,7 @@ case "$command" in
         packages+=("${library[@]}" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
                    binutils-mingw-w64-x86-64 nsis emscripten python3
                    chromium firefox-esr libwebkit2gtk-4.1-0 gstreamer1.0-plugins-good
-                   libgtest-dev googletest libbenchmark-dev xvfb xdotool
+                   libgtest-dev googletest libbenchmark-dev libasound2-dev xvfb xdotool
                    x11-utils libxtst-dev openbox weston xwayland pulseaudio pulseaudio-utils
                    libasound2-plugins pipewire pipewire-pulse wireplumber dbus sox
                    desktop-file-utils appstream man-db mandoc build-essential dpkg-dev debhelper
