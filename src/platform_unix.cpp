@@ -479,7 +479,9 @@ bool pointer_can_be_placed() {
 // game's own first, then what the library finds (a player's configuration may name either).
 // ALSA's messages are shown only where a device was found.
 bool start_sound() {
-    _unix_register_digi_driver(digi_game_output_id, &digi_game_output, TRUE, TRUE);
+    if (_unix_digi_driver_list != nullptr) { // the library's Unix system keeps its outputs there
+        _unix_register_digi_driver(digi_game_output_id, &digi_game_output, TRUE, TRUE);
+    }
     held_alsa_bytes = 0;
     held_alsa_messages[0] = '\0';
     const bool holding = find_alsa();

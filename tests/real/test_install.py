@@ -48,11 +48,16 @@ class Install(unittest.TestCase):
         self.assertEqual(entry["Desktop Entry"]["Categories"], "Game;LogicGame;")
         # Docks match the running window to its entry by WM_CLASS (see test_start_up).
         self.assertEqual(entry["Desktop Entry"]["StartupWMClass"], "Trasa")
-        # The game has no homepage to name, which AppStream 1.0 takes for a fault; anything
-        # else it finds fails the check.
-        subprocess.run(["appstreamcli", "validate", "--no-net",
-                        "--override=url-homepage-missing=info", os.path.join(root, LAYOUT[5])],
-                       check=True, capture_output=True, timeout=60)
+        # The game has no homepage to name, which AppStream 1.0 takes for a fault (and older
+        # releases do not know of): the check passes, or fails for that alone.
+        check = subprocess.run(["appstreamcli", "validate", "--no-net",
+                                os.path.join(root, LAYOUT[5])],
+                               capture_output=True, text=True, timeout=60)
+        if check.returncode != 0:
+            findings = [line for line in check.stdout.splitlines() if line[:3] in ("E: ", "W: ")]
+            self.assertEqual([f for f in findings if not f.endswith(": url-homepage-missing")],
+                             [], check.stdout + check.stderr)
+            self.assertTrue(findings, check.stdout + check.stderr)
         subprocess.run(["man", "-l", "-Tutf8", os.path.join(root, LAYOUT[6])], check=True,
                        capture_output=True, timeout=30)
         lint = subprocess.run(["mandoc", "-T", "lint", "-W", "style", os.path.join(root, LAYOUT[6])],
