@@ -17,6 +17,11 @@
   var end_button = document.getElementById('end');
   var full_button = document.getElementById('full');
   var game = null; // the game now played, while it runs
+  var stall_ms = 15000; // a download that brings nothing for this long has stopped coming
+
+  // The script runs: the note's line for a page whose script never ran is not for this one.
+  var late = note.querySelector('.late');
+  if (late) note.removeChild(late);
 
   // The page's folder, as the game names where it looks for its data file.
   function folder() {
@@ -126,6 +131,74 @@
     console.warn('trasa: ' + text);
   }
 
+  // What is arriving, said while it loads: the file, and its kilobytes so far and in all.
+  function loading(name, got, total) {
+    show('Wczytywanie gry: ' + name + ', ' + Math.floor(got / 1024) +
+         (total > 0 ? ' z ' + Math.ceil(total / 1024) : '') + ' KB...');
+  }
+
+  // A file of the site's, read as it arrives with its progress said, to at most `room` bytes.
+  // Fails with 'stopped' where nothing has come for stall_ms (headers included), 'lost' where
+  // the connection failed, 'too large' past the room, or the response where it is not ok; null
+  // for a file the site does not have.
+  function download(name, cache, room) {
+    var stopper = window.AbortController ? new AbortController() : null;
+    var stalled = false, timer = 0;
+    var waiting = function () {
+      clearTimeout(timer);
+      timer = setTimeout(function () {
+        stalled = true;
+        if (stopper) stopper.abort();
+      }, stall_ms);
+    };
+    waiting();
+    loading(name, 0, 0);
+    var options = {cache: cache};
+    if (stopper) options.signal = stopper.signal;
+    return fetch(name, options).then(function (response) {
+      if (response.status === 404) return null;
+      if (!response.ok) throw response;
+      var total = Number(response.headers.get('Content-Length')) || 0;
+      if (total > room) {
+        if (response.body) response.body.cancel().catch(function () {});
+        throw 'too large';
+      }
+      if (!response.body || !response.body.getReader) {
+        return response.arrayBuffer().then(function (b) {
+          if (b.byteLength > room) throw 'too large';
+          return new Uint8Array(b);
+        });
+      }
+      var reader = response.body.getReader(), parts = [], size = 0;
+      var next = function () {
+        waiting();
+        return reader.read().then(function (part) {
+          if (part.done) {
+            var bytes = new Uint8Array(size), at = 0;
+            parts.forEach(function (p) { bytes.set(p, at); at += p.length; });
+            return bytes;
+          }
+          size += part.value.length;
+          if (size > room) {
+            reader.cancel().catch(function () {});
+            throw 'too large';
+          }
+          parts.push(part.value);
+          loading(name, size, total);
+          return next();
+        });
+      };
+      return next();
+    }).then(function (bytes) {
+      clearTimeout(timer);
+      return bytes;
+    }, function (why) {
+      clearTimeout(timer);
+      throw stalled ? 'stopped' : typeof why === 'string' || why instanceof Response ? why
+                                                                                  : 'lost';
+    });
+  }
+
   // The data file: the one this page carries, or the one beside it, fetched no further than the
   // game takes; null where the site has none, which the game then says itself.
   function data_file() {
@@ -134,47 +207,39 @@
       for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
       return Promise.resolve(bytes);
     }
-    var too_large = data_name + ' in ' + folder() + ' is damaged: it is larger than ' +
-                    data_room_mb + ' MB';
-    var lost = 'cannot open ' + data_name + ' in ' + folder() +
-               ': the connection to the site failed (load the page again)';
-    return fetch(data_name, {cache: 'no-store'}).then(function (response) {
-      if (response.status === 404) return null;
-      if (!response.ok) {
-        throw 'cannot open ' + data_name + ' in ' + folder() + ': the site answered ' +
-              response.status + ' ' + response.statusText + ' (load the page again)';
+    var opening = 'cannot open ' + data_name + ' in ' + folder() + ': ';
+    return download(data_name, 'no-store', data_room).catch(function (why) {
+      if (why === 'too large') {
+        throw data_name + ' in ' + folder() + ' is damaged: it is larger than ' + data_room_mb +
+              ' MB';
       }
-      if (Number(response.headers.get('Content-Length')) > data_room) {
-        if (response.body) response.body.cancel();
-        throw too_large;
+      if (why === 'stopped') {
+        throw opening + 'the site stopped sending it (load the page again; check the ' +
+              'connection if it stops again)';
       }
-      if (!response.body || !response.body.getReader) {
-        return response.arrayBuffer().then(function (b) {
-          if (b.byteLength > data_room) throw too_large;
-          return new Uint8Array(b);
-        });
+      if (why instanceof Response) {
+        throw opening + 'the site answered ' + why.status + ' ' + why.statusText +
+              ' (load the page again)';
       }
-      var reader = response.body.getReader(), parts = [], size = 0;
-      var next = function () {
-        return reader.read().then(function (part) {
-          if (part.done) {
-            var bytes = new Uint8Array(size), at = 0;
-            parts.forEach(function (p) { bytes.set(p, at); at += p.length; });
-            return bytes;
-          }
-          size += part.value.length;
-          if (size > data_room) {
-            reader.cancel();
-            throw too_large;
-          }
-          parts.push(part.value);
-          return next();
-        });
-      };
-      return next();
-    }).catch(function (why) {
-      throw typeof why === 'string' ? why : lost;
+      throw opening + 'the connection to the site failed (load the page again)';
     });
+  }
+
+  // The program's WebAssembly, fetched with its progress said, for a page that does not carry
+  // it: the loader's own fetch says nothing while it comes, and nothing when it stops.
+  function program_wasm(imports, receive) {
+    var broken = 'Nie mozna uruchomic gry: plik trasa.wasm jest niedostepny lub uszkodzony.';
+    download('trasa.wasm', 'default', Infinity).then(function (bytes) {
+      if (!bytes) throw 'lost';
+      loading('trasa.wasm', bytes.length, bytes.length);
+      return WebAssembly.instantiate(bytes, imports);
+    }).then(function (made) {
+      receive(made.instance, made.module);
+    }, function (why) {
+      failed(why === 'stopped' ? 'Nie mozna uruchomic gry: plik trasa.wasm przestal ' +
+                                 'nadchodzic z witryny; sprawdz polaczenie.' : broken);
+    });
+    return {}; // the exports come to `receive`
   }
 
   // A game from its title, on a canvas of its own; the last game has let go of everything.
@@ -182,16 +247,17 @@
     var old = document.getElementById('game');
     var canvas = old.cloneNode(false);
     old.parentNode.replaceChild(canvas, old);
-    note.hidden = true;
     controls.hidden = false;
     fit();
     var ready = false;
-    var program = start_trasa({
+    var options = {
       canvas: canvas,
       keys: ['Escape'], // the one key the game reads: every other is the browser's
       preRun: [function (module) {
         if (bytes) module.FS.writeFile('/' + data_name, bytes);
       }],
+      // What the page said while the game loaded stays until the game has a picture of its own.
+      onFirstPicture: function () { note.hidden = true; },
       // "Zakoncz" acts only while the game says it means something: in a level.
       onCloseOffered: function (offered) { end_button.disabled = !offered; },
       onMessage: function (text) { // a refusal, as a message box shows it; the game then ends
@@ -205,7 +271,9 @@
       },
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); }
-    });
+    };
+    if (!window.trasa_data) options.instantiateWasm = program_wasm;
+    var program = start_trasa(options);
     program.then(function (module) {
       ready = true;
       game = module;

@@ -313,6 +313,66 @@ class BrokenFiles(Touched):
 
 
 
+class PoorConnections(Touched):
+    """The page's two large files over a poor connection, each in turn. Trickled: its progress
+    said until the game's first picture, the page never blank and never blaming JavaScript.
+    Stopped (before any byte, or halfway): said within 20 s, with what the player can do.
+    Broken off halfway: said as a file that failed."""
+
+    def test_each_large_file_trickled_stopped_and_broken_off(self):
+        size = {n: os.path.getsize(os.path.join(PAGE, n)) for n in ("elementy.dat", "trasa.wasm")}
+        stopped = {"elementy.dat": "the site stopped sending it", "trasa.wasm": "przestal nadchodzic"}
+        failed = {"elementy.dat": "the connection to the site failed",
+                  "trasa.wasm": "trasa.wasm jest niedostepny lub uszkodzony"}
+        for name in size:
+            for how, amount, words in (("trickle", size[name] // 10, None),  # 10 s of it
+                                       ("stall", 0, stopped[name]),
+                                       ("stall", size[name] // 2, stopped[name]),
+                                       ("drop", size[name] // 2, failed[name])):
+                with self.subTest(f"{name}: {how} after {amount} bytes"):
+                    server = Server(PAGE, shaped={name: (how, amount)})
+                    self.devtools = DevTools()
+                    self.open(server.url, size=(1024, 768), devtools=self.devtools)
+                    try:
+                        if words:
+                            self.said_within(words, 20)
+                        else:
+                            self.loads_saying_so(name)
+                    finally:
+                        self.close_browser()
+                        self.display.close()
+                        server.close()
+
+    def said_within(self, words, seconds):
+        began = time.monotonic()
+        said = harness.wait_until(lambda: words in (self.note() or ""), seconds + 5, 0.1)
+        self.assertTrue(said, f"{words!r} not said: {self.note()!r}")
+        self.assertLess(time.monotonic() - began, seconds)
+        self.assertTrue(self.devtools.evaluate(
+            "document.getElementById('controls').hidden"), "nothing offered to play")
+
+    def loads_saying_so(self, name):
+        seen = []  # what the page showed, each tenth of a second: its note, or its picture
+        late = ("(function () { var l = document.querySelector('#note .late');"
+                " return !!l && getComputedStyle(l).opacity !== '0'; })()")
+
+        def title():
+            note, picture = self.note(), self.devtools.picture()
+            shown = harness.shows_at(picture, "title_panel")
+            drawn = shown or len({picture.rgb(x, y) for x in range(0, W, 40)
+                                  for y in range(0, H, 40)}) > 1
+            seen.append((note, drawn, self.devtools.evaluate(late)))
+            return shown
+        self.assertTrue(harness.wait_until(title, 30, 0.1), f"no title; last seen {seen[-3:]}")
+        notes = [note for note, _, _ in seen if note]
+        self.assertTrue(any(name in note and " z " in note for note in notes),
+                        f"{name}'s progress never said: {set(notes)}")
+        self.assertFalse(any(blames for _, _, blames in seen), "the line for a page whose "
+                         "script never ran, shown while the script loads the game")
+        self.assertEqual([i for i, (note, drawn, _) in enumerate(seen) if not note and not drawn],
+                         [], "the page blank before the game's first picture")
+
+
 class WithoutWebAssembly(InBrowser):
     """Firefox with WebAssembly turned off, as a player may have it: said on the page (and in
     the console, where the test reads it)."""

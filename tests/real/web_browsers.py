@@ -13,6 +13,7 @@ import json
 import os
 import select
 import shutil
+import socket
 import subprocess
 import tempfile
 import threading
@@ -32,13 +33,18 @@ MINIBROWSER = (glob.glob("/usr/lib/*/webkit2gtk-4.1/MiniBrowser") or ["MiniBrows
 class Server:
     """The page's folder on a port of 127.0.0.1, every path asked for kept. With `streamed`, the
     data file is that many bytes of noise sent as a program would make them, in pieces and
-    without saying their length first, and `sent` counts those that went out."""
+    without saying their length first, and `sent` counts those that went out. `shaped` sends
+    some of the page's files as a poor connection does, each named with how: ("trickle", bytes
+    a second), ("stall", bytes sent before nothing more comes) or ("drop", bytes sent before the
+    connection breaks); each with its whole length said first."""
 
     PIECE = 1 << 16
+    TRICKLE_STEP_S = 0.1  # a trickle's pieces come this often
 
-    def __init__(self, folder, streamed=0):
+    def __init__(self, folder, streamed=0, shaped=None):
         self.asked = []
         self.sent = 0
+        self.closing = threading.Event()
         outer = self
         noise = os.urandom(self.PIECE)
 
@@ -46,7 +52,37 @@ class Server:
             def log_message(self, *args):
                 outer.asked.append(self.path)
 
+            def send_shaped(self, how, amount):
+                with open(os.path.join(folder, self.path.split("?")[0][1:]), "rb") as f:
+                    body = f.read()
+                self.send_response(200)
+                self.send_header("Content-Type", self.guess_type(self.path))
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.close_connection = True
+                try:
+                    if how == "trickle":
+                        step = max(1, int(amount * outer.TRICKLE_STEP_S))
+                        for at in range(0, len(body), step):
+                            self.wfile.write(body[at:at + step])
+                            self.wfile.flush()
+                            if outer.closing.wait(outer.TRICKLE_STEP_S):
+                                return
+                        return
+                    self.wfile.write(body[:amount])
+                    self.wfile.flush()
+                    if how == "stall":
+                        outer.closing.wait()
+                    else:
+                        self.connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    return  # the page stopped reading
+
             def do_GET(self):
+                name = self.path.split("?")[0][1:]
+                if shaped and name in shaped:
+                    return self.send_shaped(*shaped[name])
                 if not (streamed and self.path.split("?")[0] == "/elementy.dat"):
                     return super().do_GET()
                 self.send_response(200)
@@ -72,6 +108,7 @@ class Server:
         self.thread.start()
 
     def close(self):
+        self.closing.set()
         self.httpd.shutdown()
         self.httpd.server_close()
 

@@ -6,7 +6,9 @@
  *      the pixels the graphics driver finds changed are put on the canvas, their
  *      rectangle only: what the program drew for an event is on the browser's
  *      next frame, and the browser puts no more on the screen than has changed.
- *      The screen is 16 bits a pixel, 5-6-5, as the driver makes it.
+ *      The screen is 16 bits a pixel, 5-6-5, as the driver makes it. The page
+ *      hears of the screen's first picture (Module.onFirstPicture), to show the
+ *      canvas only once it has one.
  *
  *      See readme.txt for copyright information.
  */
@@ -18,6 +20,7 @@ mergeInto(LibraryManager.library, {
       pixels: null,         /* the image's RGBA pixels */
       context: null,
       colours: null,        /* 5-6-5 pixel to RGBA */
+      first: false,         /* the screen's first picture is still to be put on the canvas */
 
       /* Every 5-6-5 pixel as the canvas's RGBA, made once. */
       palette: function() {
@@ -43,6 +46,10 @@ mergeInto(LibraryManager.library, {
             for (var x = 0; x < w; x++) out[to + x] = colours[HEAPU16[from + x]];
          }
          WebScreen.context.putImageData(WebScreen.image, 0, 0, x0, y0, w, h);
+         if (WebScreen.first) {
+            WebScreen.first = false;
+            if (Module['onFirstPicture']) Module['onFirstPicture']();
+         }
       }
    },
 
@@ -60,5 +67,6 @@ mergeInto(LibraryManager.library, {
       WebScreen.image = WebScreen.context.createImageData(w, h);
       WebScreen.pixels = new Uint32Array(WebScreen.image.data.buffer);
       WebScreen.screen = {pixels: pixels, w: w, h: h, pitch: pitch};
+      WebScreen.first = true;
    }
 });
