@@ -64,10 +64,12 @@ constexpr const char* window_title = "Trasa";          // the window's title bar
 constexpr const char* window_instance = "trasa";       // WM_CLASS, as docks and task switchers
 constexpr const char* window_class = "Trasa";          // ... and the desktop entry know the game
 // A start-up refusal's characters at most: the library's message box holds no more. The folder
-// the data file was looked for in takes at most folder_shown of them, so that the reason after
-// it is always there to read.
+// the data file was looked for in takes at most folder_shown of them (page_folder_shown on a
+// page, whose note must show the reason after it on a phone's screen), its middle left out, so
+// that the reason after it is always there to read.
 constexpr size_t refusal_room = 4096;
 constexpr size_t folder_shown = 1024;
+constexpr size_t page_folder_shown = 120;
 
 // ---------------------------------------------------------------------------------------------
 // Palette: raw 16-bit pixel values, 5-6-5

@@ -14,6 +14,11 @@ const char* data_folder_name(const char* working_directory) {
     return working_directory;
 }
 
+// A message box shows a long folder whole, in lines.
+size_t folder_shown_chars() {
+    return folder_shown;
+}
+
 // The launcher, the play command and the Start menu's shortcut start the game from the folder
 // that holds its data file.
 const char* missing_data_advice() {

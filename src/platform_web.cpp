@@ -41,6 +41,11 @@ const char* data_folder_name(const char*) {
     return page;
 }
 
+// The page's note shows a refusal in the middle of a screen as small as a phone's.
+size_t folder_shown_chars() {
+    return page_folder_shown;
+}
+
 // A player cannot put a file on the site: the page may come whole when loaded again.
 const char* missing_data_advice() {
     return "load the page again; the site lacks the game's data file if it stays so";

@@ -21,6 +21,7 @@ bool start_sound();  // sound at the latency a click wants; false: no device, an
 size_t message_box_columns(); // a refusal's box, characters a line; 0 where it wraps them itself
 // The folder the data file is looked for in (the working directory), as the player knows it.
 const char* data_folder_name(const char* working_directory);
+size_t folder_shown_chars(); // of that folder in a refusal at most, its middle left out past them
 const char* missing_data_advice(); // what the player can do when the data file is not there
 // Whether a stand-in of the platform's own for the close button (the page's "Zakoncz") acts
 // now: only while a level is played; the window's own close button keeps its rule.

@@ -94,10 +94,11 @@ const char* working_directory() {
     const char* folder =
         data_folder_name(getcwd(here, sizeof here) != nullptr ? here : "the current folder");
     const size_t length = std::strlen(folder);
-    if (length <= folder_shown) {
+    const size_t most = std::min(folder_shown_chars(), folder_shown);
+    if (length <= most) {
         return folder;
     }
-    constexpr size_t half = (folder_shown - 3) / 2;
+    const size_t half = (most - 3) / 2;
     std::snprintf(shown, sizeof shown, "%.*s...%s", static_cast<int>(half), folder,
                   folder + length - half);
     return shown;

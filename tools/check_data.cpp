@@ -203,12 +203,12 @@ void print_layout() {
                       ZONE(start_outer_frame), ZONE(start_inner_frame), ZONE(start_hover_zone),
                       ZONE(continue_zone), ZONE(quit_zone), ZONE(continue_outer_zone),
                       ZONE(quit_outer_zone)});
-    section("numbers",
-            {NUMBER(screen_w), NUMBER(screen_h), NUMBER(cell_size), NUMBER(grid_columns),
-             NUMBER(grid_rows), NUMBER(cell_count), NUMBER(cell_x0), NUMBER(cell_y0),
-             NUMBER(end_marker_offset), NUMBER(waypoint_marker_offset), NUMBER(life_icon_pitch),
-             NUMBER(sheet_min_w), NUMBER(sheet_min_h), NUMBER(data_object_count),
-             NUMBER(data_stream_max_bytes), NUMBER(data_file_max_bytes)});
+    section("numbers", {NUMBER(screen_w), NUMBER(screen_h), NUMBER(cell_size), NUMBER(grid_columns),
+                        NUMBER(grid_rows), NUMBER(cell_count), NUMBER(cell_x0), NUMBER(cell_y0),
+                        NUMBER(end_marker_offset), NUMBER(waypoint_marker_offset),
+                        NUMBER(life_icon_pitch), NUMBER(sheet_min_w), NUMBER(sheet_min_h),
+                        NUMBER(data_object_count), NUMBER(data_stream_max_bytes),
+                        NUMBER(data_file_max_bytes), NUMBER(page_folder_shown)});
     section("texts",
             {NAMED(data_file_name, "\"" + std::string(data_file_name) + "\""),
              NAMED(window_title, "\"" + std::string(window_title) + "\"")},

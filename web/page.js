@@ -10,6 +10,7 @@
   var picture_w = @screen_w@, picture_h = @screen_h@;
   var data_name = '@data_file_name@';
   var data_room = @data_file_max_bytes@, data_room_mb = @data_stream_max_mb@;
+  var folder_shown = @page_folder_shown@; // the page's folder in a refusal, characters at most
   var whole_fill = 0.95;  // a whole multiple is shown where it fills this much of what fits
   var crisp_from = 2;     // device pixels a picture pixel covers, from which it is shown crisp
   var note = document.getElementById('note');
@@ -24,8 +25,12 @@
   if (late) note.removeChild(late);
 
   // The page's folder, as the game names where it looks for its data file.
+  // Too long to show whole, its start and its end: the reason after it stays in view.
   function folder() {
-    return location.href.replace(/[?#].*$/, '').replace(/[^/]*$/, '');
+    var whole = location.href.replace(/[?#].*$/, '').replace(/[^/]*$/, '');
+    if (whole.length <= folder_shown) return whole;
+    var half = Math.floor((folder_shown - 3) / 2);
+    return whole.slice(0, half) + '...' + whole.slice(whole.length - half);
   }
 
   // The picture's scale (CSS px a picture pixel) for a room of w x h CSS px: a whole multiple of

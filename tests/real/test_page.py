@@ -2,20 +2,24 @@
 emulation, its DevTools' touch input) the picture fills the screen and a finger plays the whole
 game, its first hit heard; ten new games in a row cost no memory and no listeners; missing or
 cut program files, no WebAssembly and a data file larger than the game takes are each said on
-the page (the last within seconds, in all three engines, the tab's memory bounded); Tab and the
-browser's shortcuts are the browser's; trasa.html starts with a clean console.
+the page (the last within seconds, in all three engines, the tab's memory bounded); the large
+files' progress, a stopped and a broken-off download are said; a refusal's reason is in view
+however long the page's address; Tab and the browser's shortcuts are the browser's; trasa.html
+starts with a clean console.
 
 TRASA_PAGE names the web build's folder; TRASA_BUILD a native build, for the layout and the
 pictures the canvas is read against."""
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 import time
 import unittest
 
 import harness
-from web_browsers import PAGE, W, H, DevTools, InBrowser, Server, page_copy, page_scale
+from web_browsers import (PAGE, PAGE_FILES, W, H, DevTools, InBrowser, Server, page_copy,
+                          page_scale)
 
 DEVICES = {  # CSS pixels and device pixels a CSS pixel, as their browsers give them
     "phone, portrait": (390, 844, 3),
@@ -371,6 +375,50 @@ class PoorConnections(Touched):
                          "script never ran, shown while the script loads the game")
         self.assertEqual([i for i, (note, drawn, _) in enumerate(seen) if not note and not drawn],
                          [], "the page blank before the game's first picture")
+
+
+class LongAddresses(Touched):
+    """The page served from a folder of some 3,000 characters: each refusal, the program's
+    (no data file) and the page's own (one too large), names it by its start and its end and
+    shows its reason whole, on a desktop's window and on a phone turned either way."""
+
+    def test_each_refusal_shows_its_reason_whole(self):
+        deep = tempfile.mkdtemp(prefix="trasa-long-")
+        self.addCleanup(shutil.rmtree, deep, True)
+        folder = os.path.join(deep, *["f" * 250] * 12)
+        os.makedirs(folder)
+        for name in PAGE_FILES:
+            if name != "elementy.dat":
+                shutil.copy(os.path.join(PAGE, name), folder)
+        server = Server(deep)
+        self.addCleanup(server.close)
+        url = server.url + os.path.relpath(folder, deep) + "/"
+        too_large = os.path.join(folder, "elementy.dat")
+        for what, reason in (("no data file", "the site lacks"), ("a data file too large",
+                                                                   "is larger than 16 MB")):
+            if reason.endswith("MB"):
+                with open(too_large, "wb") as f:
+                    f.truncate(1 << 30)
+            for device in (None, "phone, portrait", "phone, landscape"):
+                with self.subTest(f"{what}, {device or 'a desktop window'}"):
+                    self.devtools = DevTools()
+                    self.open(url, size=(1024, 768), devtools=self.devtools)
+                    if device:
+                        self.devtools.emulate(*DEVICES[device])
+                    try:
+                        self.assertTrue(harness.wait_until(
+                            lambda: reason in (self.note() or ""), 30), self.note())
+                        said = self.note()
+                        self.assertIn("f" * 20 + "..." + "f" * 20, said, "the folder's middle")
+                        self.assertLess(len(said), 600, said)
+                        self.assertTrue(self.devtools.evaluate(
+                            "(function () { var n = document.getElementById('note');"
+                            " var r = n.getBoundingClientRect();"
+                            " return n.scrollHeight <= n.clientHeight + 1 && r.top >= 0 &&"
+                            " r.bottom <= innerHeight; })()"), f"{said!r} not shown whole")
+                    finally:
+                        self.close_browser()
+                        self.display.close()
 
 
 class WithoutWebAssembly(InBrowser):

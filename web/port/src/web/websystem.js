@@ -91,8 +91,14 @@ mergeInto(LibraryManager.library, {
       WebWake.stop();
    },
 
+   /* The page's address, its middle left out where it is longer than the room:
+      its end (the page's own folder and name) is what the program names. */
    _web_page_address: function(address, size) {
-      var here = typeof location !== 'undefined' ? location.href.replace(/[?#].*$/, '') : '';
+      var whole = typeof location !== 'undefined' ? location.href.replace(/[?#].*$/, '') : '';
+      var here = whole;
+      for (var half = (size >> 1) - 2; lengthBytesUTF8(here) >= size; half--) {
+         here = whole.slice(0, half) + '...' + whole.slice(whole.length - half);
+      }
       stringToUTF8(here, address, size);
    },
 
