@@ -285,13 +285,21 @@
       // main returns once the player quits: the library's exit routine runs, as at the end of
       // a process, and the page says the game has ended. A refusal ends it with exit(), its
       // words already shown.
-      module.ccall('main', 'number', [], [], {async: true}).then(function (status) {
+      var stopped = function (why) {
+        if (!why || why.name !== 'ExitStatus') failed('Gra zatrzymala sie z bledem (' + why + ').');
+      };
+      var running;
+      try {
+        running = module.ccall('main', 'number', [], [], {async: true});
+      } catch (why) {
+        stopped(why); // a refusal made before the program first slept ends it there and then
+        return;
+      }
+      running.then(function (status) {
         game = null;
         module._allegro_exit();
         if (status === 0) ended();
-      }, function (why) {
-        if (!why || why.name !== 'ExitStatus') failed('Gra zatrzymala sie z bledem (' + why + ').');
-      });
+      }, stopped);
     }, function () {}); // said by onAbort
   }
 
