@@ -373,7 +373,10 @@ class PoorConnections(Touched):
                         f"{name}'s progress never said: {set(notes)}")
         self.assertFalse(any(blames for _, _, blames in seen), "the line for a page whose "
                          "script never ran, shown while the script loads the game")
-        self.assertEqual([i for i, (note, drawn, _) in enumerate(seen) if not note and not drawn],
+        # From the page's first showing of its note (before it, the browser's own blank page).
+        shown = next(i for i, (note, _, _) in enumerate(seen) if note)
+        self.assertEqual([i for i, (note, drawn, _) in enumerate(seen[shown:], shown)
+                          if not note and not drawn],
                          [], "the page blank before the game's first picture")
 
 
