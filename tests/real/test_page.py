@@ -380,6 +380,37 @@ class PoorConnections(Touched):
                          [], "the page blank before the game's first picture")
 
 
+class UncaughtNothing(Touched):
+    """A refusal, the program's (no data file) or the page's own (one announced too large, its
+    connection then broken off), leaves no uncaught exception or rejection in the page."""
+
+    def test_refusals_leave_nothing_uncaught(self):
+        for what, shaped, words in (
+                ("no data file", None, "the site lacks"),
+                ("too large, broken off", {"elementy.dat": ("drop", 1 << 16)}, None)):
+            with self.subTest(what):
+                folder = page_copy(self, elementy_dat=None)
+                if shaped:
+                    with open(os.path.join(folder, "elementy.dat"), "wb") as f:
+                        f.truncate(1 << 30)
+                    words = "is larger than"
+                server = Server(folder, shaped=shaped)
+                self.devtools = DevTools()
+                self.open(server.url, size=(1024, 768), devtools=self.devtools)
+                try:
+                    self.assertTrue(harness.wait_until(lambda: words in (self.note() or ""), 30),
+                                    self.note())
+                    # Enabled now, Runtime reports the exceptions the page has thrown so far.
+                    self.devtools.send("Runtime.enable")
+                    self.devtools.evaluate("new Promise(function (r) { setTimeout(r, 0); })")
+                    self.assertEqual([e.get("exception", {}).get("description", e["text"])
+                                      for e in self.devtools.uncaught], [])
+                finally:
+                    self.close_browser()
+                    self.display.close()
+                    server.close()
+
+
 class LongAddresses(Touched):
     """The page served from a folder of some 3,000 characters: each refusal, the program's
     (no data file) and the page's own (one too large), names it by its start and its end and

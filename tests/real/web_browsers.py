@@ -141,6 +141,7 @@ class DevTools:
         self.next_id = 0
         self.pending = b""
         self.session = None
+        self.uncaught = []  # the page's uncaught exceptions, once Runtime is enabled
 
     def in_child(self):
         """For the browser's process: the pipe's ends as the fds Chromium reads and writes."""
@@ -172,6 +173,8 @@ class DevTools:
             reply = json.loads(text)
             if reply.get("method") in ("Inspector.targetCrashed", "Target.targetCrashed"):
                 raise RuntimeError(f"the page crashed: {reply}")
+            if reply.get("method") == "Runtime.exceptionThrown":
+                self.uncaught.append(reply["params"]["exceptionDetails"])
             if reply.get("id") == self.next_id:
                 self.refused = reply.get("error")  # what the browser said of a call it refused
                 return reply.get("result", {})
