@@ -362,9 +362,12 @@
   };
   window.addEventListener('resize', refit);
   // The safe area can change with no resize (the insets a device gives as it turns): the probe
-  // whose padding they are changes its size with them.
+  // whose padding they are changes its size with them. The page's own box is watched too: its
+  // change is seen once laid out, where a resize event may come while the old size still holds.
   if (window.ResizeObserver) {
-    new ResizeObserver(refit).observe(document.getElementById('safe'), {box: 'border-box'});
+    var watcher = new ResizeObserver(refit);
+    watcher.observe(document.getElementById('safe'), {box: 'border-box'});
+    watcher.observe(document.documentElement);
   }
   window.addEventListener('orientationchange', refit);
   document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
