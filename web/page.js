@@ -354,11 +354,15 @@
   document.addEventListener('fullscreenchange', full_changed);
   document.addEventListener('webkitfullscreenchange', full_changed);
 
-  // A window's change may come in steps (its size, then its device pixels): the picture is
-  // fitted at once and again at the next frame, once the last of them is laid out.
+  // A window's change may come in steps (its size, then its device pixels), and on a busy
+  // machine the last of them may reach the page after its events: the picture is fitted at
+  // once, again at the next frame, and once more when the window has been still a moment.
+  var settle_ms = 250, settling = 0;
   var refit = function () {
     fit();
     requestAnimationFrame(fit);
+    clearTimeout(settling);
+    settling = setTimeout(fit, settle_ms);
   };
   window.addEventListener('resize', refit);
   // The safe area can change with no resize (the insets a device gives as it turns): the probe
