@@ -14,7 +14,7 @@ set_target_properties(bare_window PROPERTIES OUTPUT_NAME trasa
 # Every file of the page a site serves, said here alone: the build writes their names into
 # page_files.txt, which the scripts that copy the page and the tests read.
 set(page_names index.html page.js manifest.webmanifest trasa.js trasa.wasm elementy.dat icon.png
-    icon-192.png icon-512.png)
+    icon-192.png icon-512.png offline.js)
 list(JOIN page_names "\n" page_list)
 file(WRITE ${CMAKE_BINARY_DIR}/page_files.txt "${page_list}\n")
 
@@ -48,7 +48,7 @@ set(touch_icon ${TRASA_NATIVE_BUILD}/data_parts/icon-192.png)
 set(web_icons ${web_icon} ${touch_icon} ${TRASA_NATIVE_BUILD}/data_parts/icon-512.png)
 # Those copied into the build as they are; the program and the data file are made there.
 set(copied ${page_names})
-list(REMOVE_ITEM copied trasa.js trasa.wasm elementy.dat)
+list(REMOVE_ITEM copied trasa.js trasa.wasm elementy.dat offline.js)
 list(TRANSFORM copied PREPEND ${CMAKE_BINARY_DIR}/)
 add_custom_command(
     OUTPUT ${copied}
@@ -66,4 +66,21 @@ add_custom_command(
             ${TRASA_NATIVE_BUILD}/elementy.dat ${web_icon} ${touch_icon}
     COMMENT "Making trasa.html"
     VERBATIM)
-add_custom_target(web_page ALL DEPENDS trasa ${copied} ${CMAKE_BINARY_DIR}/trasa.html game_data)
+# The service worker names every other file of the page with its sum: made once they are.
+set(kept ${page_names})
+list(REMOVE_ITEM kept offline.js)
+set(kept_paths ${kept})
+list(REMOVE_ITEM kept_paths elementy.dat)
+list(TRANSFORM kept_paths PREPEND ${CMAKE_BINARY_DIR}/)
+add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/offline.js
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/offline_worker.py
+            ${CMAKE_SOURCE_DIR}/web/offline.js ${CMAKE_BINARY_DIR}/offline.js ${CMAKE_BINARY_DIR}
+            ${kept}
+    DEPENDS trasa game_data ${kept_paths} ${TRASA_NATIVE_BUILD}/elementy.dat
+            ${CMAKE_SOURCE_DIR}/web/offline.js
+            ${CMAKE_SOURCE_DIR}/web/offline_worker.py
+    COMMENT "Making offline.js"
+    VERBATIM)
+add_custom_target(web_page ALL DEPENDS trasa ${copied} ${CMAKE_BINARY_DIR}/trasa.html game_data
+                  ${CMAKE_BINARY_DIR}/offline.js)

@@ -262,7 +262,10 @@
         if (bytes) module.FS.writeFile('/' + data_name, bytes);
       }],
       // What the page said while the game loaded stays until the game has a picture of its own.
-      onFirstPicture: function () { note.hidden = true; },
+      onFirstPicture: function () {
+        note.hidden = true;
+        keep_offline();
+      },
       // "Zakoncz" acts only while the game says it means something: in a level.
       onCloseOffered: function (offered) { end_button.disabled = !offered; },
       onMessage: function (text) { // a refusal, as a message box shows it; the game then ends
@@ -314,7 +317,8 @@
       e.preventDefault();
       window.removeEventListener('pointerdown', again);
       window.removeEventListener('keydown', again);
-      start();
+      if (renewed) location.reload();
+      else start();
     };
     // After the quit button's own release, so that it starts nothing.
     setTimeout(function () {
@@ -325,6 +329,30 @@
 
   function start() {
     data_file().then(play, refuse);
+  }
+
+  // The page's own files kept by its service worker for play with no network: a served page
+  // only (one from disk, or the page in one file, has nothing to keep), registered once the
+  // game is on the screen so that it takes nothing from the first load. A build that takes over
+  // while this page loads would mix its files with this one's: the page loads anew at once; one
+  // that takes over later, at the player's next new game.
+  var keeper = null; // the browser's service workers, where this page may have one
+  try {
+    if (!window.trasa_data && window.isSecureContext && navigator.serviceWorker) {
+      keeper = navigator.serviceWorker;
+    }
+  } catch (e) {} // a browser that refuses them here (a private window) throws
+  var shown = false, renewed = false;
+  if (keeper) {
+    keeper.addEventListener('controllerchange', function () {
+      if (shown) renewed = true;
+      else location.reload();
+    });
+  }
+  function keep_offline() {
+    if (shown) return;
+    shown = true;
+    if (keeper) keeper.register('offline.js').catch(function () {});
   }
 
   // The page's stand-in for the window's close button: the game hears of it as the desktop's.

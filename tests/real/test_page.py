@@ -13,6 +13,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -275,6 +276,93 @@ class NewGames(Touched):
         self.assertLessEqual(after_ten[1], after_one[1] + 1, "listeners")
         # A game that kept its program and its sound held on to some 14 MB.
         self.assertLess(after_ten[0], after_one[0] + 30, "MB")
+
+
+class WithNoNetwork(Touched):
+    """Once opened, the page starts and plays with its site gone, a new game included. A new
+    build served takes the old one's place whole on a visit online; a site caught between two
+    builds leaves the one kept before in use."""
+
+    def build(self, folder, title):
+        """The page in `folder` made a build of its own, told apart by its title."""
+        index = os.path.join(folder, "index.html")
+        with open(index, encoding="utf-8") as f:
+            text = re.sub(r"<title>[^<]*</title>", f"<title>{title}</title>", f.read())
+        with open(index, "w", encoding="utf-8") as f:
+            f.write(text)
+        subprocess.run([sys.executable, os.path.join(harness.SOURCE, "web", "offline_worker.py"),
+                        os.path.join(harness.SOURCE, "web", "offline.js"),
+                        os.path.join(folder, "offline.js"), folder,
+                        *[n for n in PAGE_FILES if n != "offline.js"]], check=True)
+        return text
+
+    def kept(self):
+        """The page's caches, once its service worker has taken it over."""
+        return self.devtools.evaluate(
+            "navigator.serviceWorker.controller ? caches.keys() : null")
+
+    def reload_to_title(self, title):
+        self.devtools.send("Page.reload", ignoreCache=False)
+        self.assertTrue(harness.wait_until(
+            lambda: self.devtools.evaluate("document.title") == title, 30), "the page reloaded")
+        self.wait_on_canvas(lambda p: harness.shows_at(p, "title_panel"), "the title")
+
+    def new_game_after_one(self, title):
+        """A game played and quit, and the page's next: at its title, of the build named."""
+        self.wait_for_start_button()
+        self.tap_picture(*harness.zone_centre("start_hover_zone"))
+        self.route_on_canvas()
+        self.end_and_quit()
+        self.tap_element("#note")
+        self.assertTrue(harness.wait_until(
+            lambda: self.devtools.evaluate("document.title") == title, 30), title)
+        self.wait_on_canvas(lambda p: harness.shows_at(p, "title_panel"), "a new game's title")
+
+    def test_it_plays_offline_and_takes_a_new_build_whole(self):
+        folder = page_copy(self)
+        self.server = Server(folder)
+        self.addCleanup(self.server.close)
+        self.start_page()
+        first = harness.wait_until(self.kept, 30)
+        self.assertTrue(first, "the page's service worker never took it over")
+        names = self.devtools.evaluate(
+            f"caches.open({first[0]!r}).then(function (c) {{ return c.keys(); }})"
+            ".then(function (k) { return k.map(function (r) { return r.url; }); })")
+        self.assertEqual(sorted(n[len(self.server.url):] for n in names),
+                         sorted(n for n in PAGE_FILES if n != "offline.js"), "the page's files alone")
+        port = self.server.port
+        self.server.close()
+        # With the site gone: a reload, a game and a new one.
+        self.reload_to_title("Trasa")
+        self.new_game_after_one("Trasa")
+        # A new build on the site: a visit online brings it in whole, and it plays offline.
+        page_b = self.build(folder, "Trasa B")
+        server = Server(folder, port=port)
+        self.addCleanup(server.close)
+        self.reload_to_title("Trasa")
+        seen = []  # the caches as they change: the new build's made, then the old one let go
+        second = harness.wait_until(
+            lambda: seen.append(self.kept()) or (len(seen[-1] or []) == 1 and seen[-1] != first
+                                                 and seen[-1]), 60)
+        self.assertTrue(second, f"the new build not kept alone: {seen[-1]}")
+        # The page of the build before, if still open, is the new build's from the next game.
+        self.new_game_after_one("Trasa B")
+        server.close()
+        self.reload_to_title("Trasa B")
+        # A site caught mid-way: the next build's worker, the build before's page.
+        self.build(folder, "Trasa C")
+        with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as f:
+            f.write(page_b)
+        server = Server(folder, port=port)
+        self.addCleanup(server.close)
+        state = self.devtools.evaluate(
+            "navigator.serviceWorker.getRegistration().then(function (r) {"
+            " return r.update().then(function () {"
+            "  var w = r.installing; if (!w) return 'no new worker';"
+            "  return new Promise(function (done) { w.onstatechange = function () {"
+            "   if (w.state !== 'installing') done(w.state); }; }); }); })")
+        self.assertEqual(state, "redundant", "a worker whose files are not its own")
+        self.assertEqual(self.kept(), second)
 
 
 class BrokenFiles(Touched):

@@ -65,9 +65,15 @@ class Playing:
         outside = [p for p in self.server.asked
                    if p.split("?")[0].lstrip("/") not in PAGE_FILES + [""]]
         self.assertEqual(outside, [], "the page asks for its own files only")
+        # What the browser keeps for the site is the page's service worker and its cache of the
+        # page's files (in Firefox, a folder named for the site, holding that cache alone).
         kept = [os.path.join(root, name) for root, folders, files in os.walk(self.profile)
                 for name in folders + files if "127.0.0.1" in name]
-        self.assertEqual(kept, [], "nothing stored for the page: no cookie, storage or database")
+        stored = [os.path.join(site, name) for site in kept if os.path.isdir(site)
+                  for name in os.listdir(site) if name not in ("cache", ".metadata-v2")]
+        self.assertEqual([site for site in kept if not os.path.isdir(site)] + stored, [],
+                         "nothing stored for the page but its own files: no cookie, storage or "
+                         "database")
 
     def test_a_large_window_shows_it_crisp_and_presses_count_at_their_pixel(self):
         self.open(self.server.url, size=(1640, 1330))

@@ -36,12 +36,13 @@ class Server:
     without saying their length first, and `sent` counts those that went out. `shaped` sends
     some of the page's files as a poor connection does, each named with how: ("trickle", bytes
     a second), ("stall", bytes sent before nothing more comes) or ("drop", bytes sent before the
-    connection breaks); each with its whole length said first."""
+    connection breaks); each with its whole length said first. `port` serves it on that port
+    (one served before, for the same site once more)."""
 
     PIECE = 1 << 16
     TRICKLE_STEP_S = 0.1  # a trickle's pieces come this often
 
-    def __init__(self, folder, streamed=0, shaped=None):
+    def __init__(self, folder, streamed=0, shaped=None, port=0):
         self.asked = []
         self.sent = 0
         self.closing = threading.Event()
@@ -102,8 +103,9 @@ class Server:
                 pass  # a page that stops reading a file closes its connection: no fault
 
         handler = functools.partial(Handler, directory=folder)
-        self.httpd = Quiet(("127.0.0.1", 0), handler)
-        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
+        self.httpd = Quiet(("127.0.0.1", port), handler)
+        self.port = self.httpd.server_address[1]
+        self.url = f"http://127.0.0.1:{self.port}/"
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 

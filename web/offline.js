@@ -1,0 +1,69 @@
+// The page's service worker: the page's own files kept, one build whole, so that a page opened
+// once starts and plays with no network; a new build replaces them whole on a visit online.
+'use strict';
+
+// This build's files (beside this script, by name) and each one's SHA-256, written in by the
+// build; the build's own name is made from them.
+var kept = @kept_files@;
+var shelf = 'trasa-@build_id@'; // the cache that holds this build, and nothing else
+
+// The hexadecimal SHA-256 of a file's bytes.
+function digest(bytes) {
+  return crypto.subtle.digest('SHA-256', bytes).then(function (sum) {
+    return Array.prototype.map.call(new Uint8Array(sum), function (b) {
+      return (b + 0x100).toString(16).slice(1);
+    }).join('');
+  });
+}
+
+// Every file of the build fetched anew (the HTTP cache asked whether its copy still holds) and
+// checked against its sum: a site caught between two builds, or a file cut short, leaves this
+// worker uninstalled and the build kept before in use.
+self.addEventListener('install', function (event) {
+  event.waitUntil(caches.open(shelf).then(function (cache) {
+    return Promise.all(Object.keys(kept).map(function (name) {
+      return fetch(name, {cache: 'no-cache'}).then(function (response) {
+        if (!response.ok) throw new Error(name + ': ' + response.status);
+        return response.arrayBuffer().then(function (bytes) {
+          return digest(bytes).then(function (sum) {
+            if (sum !== kept[name]) throw new Error(name + ' is not of this build');
+            return cache.put(name, new Response(bytes, {headers: response.headers}));
+          });
+        });
+      });
+    }));
+  }).then(function () {
+    return self.skipWaiting();
+  }, function (why) {
+    return caches.delete(shelf).then(function () { throw why; });
+  }));
+});
+
+// Once this build is whole, the builds kept before are let go, and the pages open take their
+// files from this one (the page itself reloads where it must not mix the two).
+self.addEventListener('activate', function (event) {
+  event.waitUntil(caches.keys().then(function (names) {
+    return Promise.all(names.filter(function (name) {
+      return name.indexOf('trasa-') === 0 && name !== shelf;
+    }).map(function (name) { return caches.delete(name); }));
+  }).then(function () { return self.clients.claim(); }));
+});
+
+// The page's own files from the kept build, the page's folder itself as its index.html; the
+// network for anything else, and for a file the cache has lost.
+self.addEventListener('fetch', function (event) {
+  var request = event.request;
+  var url = new URL(request.url);
+  var folder = new URL('./', self.registration.scope);
+  if (request.method !== 'GET' || url.origin !== folder.origin ||
+      url.pathname.indexOf(folder.pathname) !== 0) {
+    return;
+  }
+  var name = url.pathname.slice(folder.pathname.length) || 'index.html';
+  if (!Object.prototype.hasOwnProperty.call(kept, name)) return;
+  event.respondWith(caches.open(shelf).then(function (cache) {
+    return cache.match(name);
+  }).then(function (found) {
+    return found || fetch(request);
+  }));
+});
