@@ -746,11 +746,14 @@ def web_rows(new_browser, display, sound, servers, folders):
     rows.append(("sounds not whole, 2 busy loops",
                  *(f"{loaded[n].broken}" for n in ("game", "bare", "plain")), None,
                  f"plain's: {loaded['plain'].broken}"))
-    for what, figures in (("on the title (floors: waiting)", title_cpu),
-                          ("in a level (floors: pressed)", level_cpu)):
-        g, b, p = (statistics.median(figures[n]) for n in ("game", "bare", "plain"))
-        rows.append((f"CPU over 10 s, {what}", f"{g:.2f} s", f"{b:.2f} s", f"{p:.2f} s", g / b,
-                     f"1.2x bare: {1.2 * b:.2f} s"))
+    g, b, p = (statistics.median(title_cpu[n]) for n in ("game", "bare", "plain"))
+    rows.append(("CPU over 10 s, on the title (floors: waiting)", f"{g:.2f} s", f"{b:.2f} s",
+                 f"{p:.2f} s", g / b, f"1.2x bare: {1.2 * b:.2f} s"))
+    # In a level only the player's input changes anything: the game sleeps until it comes, as a
+    # page's own script does, where the bare program rests a millisecond at a time.
+    g, b, p = (statistics.median(level_cpu[n]) for n in ("game", "bare", "plain"))
+    rows.append(("CPU over 10 s, in a level (floors: pressed)", f"{g:.2f} s", f"{b:.2f} s",
+                 f"{p:.2f} s", g / p if p else None, f"1.5x plain: {1.5 * p:.2f} s"))
     g, b, p = (statistics.median(hidden_cpu[n]) for n in ("game", "bare", "plain"))
     rows.append(("CPU over 10 s, hidden in a level (floors: hidden, pressed)", f"{g:.2f} s",
                  f"{b:.2f} s", f"{p:.2f} s", g / p if p else None,

@@ -61,7 +61,8 @@ void complete_route() {
     ++level;
 }
 
-// Follow the pointer once a millisecond until the route is done, missed, or play is left.
+// Follow the pointer once a millisecond until the route is done, missed, or play is left (where
+// the platform can, asleep while nothing is done).
 trace_end trace_route(bool& bonus_given) {
     int progress = 0;
     pointer_targets = {true, nullptr, 0};
@@ -82,7 +83,7 @@ trace_end trace_route(bool& bonus_given) {
             bonus_given = false;
             return trace_end::new_route;
         }
-        rest(trace_poll_ms);
+        rest_until_input(trace_poll_ms);
         if (escape_down()) {
             clear_playfield(); // Escape may be up again by the next test, and a route follows
             return trace_end::new_route;

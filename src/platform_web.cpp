@@ -55,3 +55,8 @@ const char* missing_data_advice() {
 void offer_close_control(bool offered) {
     web_offer_close_button(offered ? 1 : 0);
 }
+
+// A page woken every millisecond keeps a core busy: it sleeps until the player acts.
+void rest_until_input(int ms) {
+    web_rest_until_input(static_cast<unsigned>(ms));
+}

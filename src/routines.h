@@ -23,6 +23,9 @@ size_t message_box_columns(); // a refusal's box, characters a line; 0 where it 
 const char* data_folder_name(const char* working_directory);
 size_t folder_shown_chars(); // of that folder in a refusal at most, its middle left out past them
 const char* missing_data_advice(); // what the player can do when the data file is not there
+// One pass of a loop that only the player's input changes: ms at the least, as rest(); where the
+// platform can, asleep past them until input comes, which is then answered as soon.
+void rest_until_input(int ms);
 // Whether a stand-in of the platform's own for the close button (the page's "Zakoncz") acts
 // now: only while a level is played; the window's own close button keeps its rule.
 void offer_close_control(bool offered);

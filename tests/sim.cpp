@@ -285,4 +285,8 @@ void __wrap_rest(unsigned int ms) {
     }
 }
 
+void __wrap__Z16rest_until_inputi(int ms) {
+    __wrap_rest(static_cast<unsigned>(ms));
+}
+
 } // extern "C"

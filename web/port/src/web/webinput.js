@@ -43,7 +43,7 @@ mergeInto(LibraryManager.library, {
          var e = [kind, a, b, c, d || 0];
          while (e.length < WebInput.INTS) e.push(0);
          Array.prototype.push.apply(WebInput.queued, e);
-         WebWake.wake();
+         WebWake.stir();
       },
 
       /* The picture's own pixel under an event, whatever the canvas is scaled to. */
@@ -111,7 +111,7 @@ mergeInto(LibraryManager.library, {
          var forget = function() { WebInput.queue(WebInput.FORGET, 0, 0, 0); };
          WebInput.listen(document, 'visibilitychange', function() {
             if (document.hidden) forget();
-            else WebWake.wake();
+            else WebWake.stir();
          });
          WebInput.listen(window, 'blur', forget);
       },
@@ -125,7 +125,7 @@ mergeInto(LibraryManager.library, {
       /* The page's control for the close button: the program hears of it as it wakes. */
       closeButton: function() {
          if (Module['__web_close_button']) Module['__web_close_button']();
-         WebWake.wake();
+         WebWake.stir();
       }
    },
 

@@ -20,6 +20,7 @@ mergeInto(LibraryManager.library, {
       wakeUp: null,         /* resumes the sleeping program */
       timer: 0,
       sleeps: 0,            /* the program's sleeps so far: a wake-up is for the one it was sent in */
+      stirred: 0,           /* the times the page has had something for the program so far */
       channel: null,        /* wakes the program outside the timer's nesting */
 
       /* A timeout set from a timeout's callback is held back 4 ms by browsers after a few in
@@ -49,6 +50,13 @@ mergeInto(LibraryManager.library, {
          wake();
       },
 
+      /* The page has something for the program (input, its close control, the page shown
+         again): counted, for a program that sleeps until then, and woken now. */
+      stir: function() {
+         WebWake.stirred++;
+         WebWake.wake();
+      },
+
       /* The program has ended: nothing wakes it any more. */
       stop: function() {
          if (WebWake.timer) clearTimeout(WebWake.timer);
@@ -66,6 +74,11 @@ mergeInto(LibraryManager.library, {
       return performance.now();
    },
 
+   _web_stirred__deps: ['$WebWake'],
+   _web_stirred: function() {
+      return WebWake.stirred;
+   },
+
    _web_sleep__deps: ['$WebWake', '$WebScreen', '$WebInput'],
    _web_sleep: function(ms) {
       return Asyncify.handleSleep(function(wakeUp) {
@@ -76,6 +89,7 @@ mergeInto(LibraryManager.library, {
             WebWake.resume();
             return;
          }
+         if (ms < 0) return; /* until the page stirs it */
          /* Hidden, the page takes no input and shows nothing: the program sleeps long, as a
             hidden page's timers do, until the page is shown again (webinput.js wakes it). */
          var hidden = typeof document !== 'undefined' && document.hidden;

@@ -125,3 +125,21 @@ void _web_rest(unsigned int ms, void (*callback)(void))
       }
    } while (passed < ms);
 }
+
+
+
+/* web_rest_until_input:
+ *  Rests as rest() does; where the page had nothing for the program meanwhile,
+ *  sleeps on until it has, and hands it over as the rest would have.
+ */
+void web_rest_until_input(unsigned int ms)
+{
+   int stirred = _web_stirred();
+
+   _web_rest(ms, NULL);
+   if (_web_stirred() == stirred) {
+      _web_sleep(WEB_SLEEP_UNTIL_STIRRED);
+      _web_poll_input();
+      web_tick();
+   }
+}

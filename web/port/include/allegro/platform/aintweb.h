@@ -25,6 +25,7 @@
 /* The page's side: websystem.js. */
 double _web_now(void);                              /* milliseconds, monotonic */
 void _web_sleep(double ms);                         /* until then or the next input */
+int _web_stirred(void);         /* times the page has had something for the program, so far */
 void _web_stop(void);                               /* nothing wakes the program any more */
 void _web_set_title(AL_CONST char *title);
 void _web_page_address(char *address, int size);    /* the page's, in UTF-8 */
@@ -61,6 +62,10 @@ void _web_forget_keys(void);                          /* webkey.c */
 #define WEB_INPUT_KEY      2   /* scancode, ascii, down */
 #define WEB_INPUT_FORGET   3   /* the page was hidden: nothing held counts */
 #define WEB_INPUT_INTS     5
+
+/* A sleep that only the page ends (_web_sleep): input, its close control, the
+ * page shown again. */
+#define WEB_SLEEP_UNTIL_STIRRED  (-1.0)
 
 #ifdef __cplusplus
    }

@@ -57,6 +57,13 @@ AL_FUNC(int, web_get_pointer_reach, (void));
  * other time is not passed on. It is offered from the start. */
 AL_FUNC(void, web_offer_close_button, (int offered));
 
+/* Rests for at least ms milliseconds, as rest() does, and then on until the
+ * page has something for the program: input, a press of its close control,
+ * the page shown again. For a loop that only the player's input changes,
+ * which then leaves the page's thread idle, not woken every millisecond, and
+ * answers input as soon as rest() would. */
+AL_FUNC(void, web_rest_until_input, (unsigned int ms));
+
 #ifdef __cplusplus
    }
 #endif
