@@ -415,12 +415,25 @@
     start();
     return;
   }
-  var program = document.createElement('script');
-  program.src = 'trasa.js';
-  program.onload = function () {
-    if (typeof start_trasa === 'function') start();
-    else failed(missing);
-  };
-  program.onerror = function () { failed(missing); };
-  document.body.appendChild(program);
+  // Fetched with its progress said, as a script element says nothing while it comes and
+  // nothing when it stops; then run from the bytes that came.
+  download('trasa.js', 'default', Infinity).then(function (bytes) {
+    if (!bytes) throw 'lost';
+    var address = URL.createObjectURL(new Blob([bytes], {type: 'text/javascript'}));
+    var program = document.createElement('script');
+    program.src = address;
+    program.onload = function () {
+      URL.revokeObjectURL(address);
+      if (typeof start_trasa === 'function') start();
+      else failed(missing);
+    };
+    program.onerror = function () {
+      URL.revokeObjectURL(address);
+      failed(missing);
+    };
+    document.body.appendChild(program);
+  }).catch(function (why) {
+    failed(why === 'stopped' ? 'Nie mozna uruchomic gry: plik trasa.js przestal nadchodzic z ' +
+                               'witryny; sprawdz polaczenie.' : missing);
+  });
 })();
