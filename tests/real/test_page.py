@@ -406,16 +406,20 @@ class BrokenFiles(Touched):
 
 
 class PoorConnections(Touched):
-    """The page's two large files over a poor connection, each in turn. Trickled: its progress
+    """The page's three large files over a poor connection, each in turn. Trickled: its progress
     said until the game's first picture, the page never blank and never blaming JavaScript.
     Stopped (before any byte, or halfway): said within 20 s, with what the player can do.
     Broken off halfway: said as a file that failed."""
 
     def test_each_large_file_trickled_stopped_and_broken_off(self):
-        size = {n: os.path.getsize(os.path.join(PAGE, n)) for n in ("elementy.dat", "trasa.wasm")}
-        stopped = {"elementy.dat": "the site stopped sending it", "trasa.wasm": "przestal nadchodzic"}
+        names = ("elementy.dat", "trasa.wasm", "trasa.js")
+        size = {n: os.path.getsize(os.path.join(PAGE, n)) for n in names}
+        stopped = {"elementy.dat": "the site stopped sending it",
+                   "trasa.wasm": "trasa.wasm przestal nadchodzic",
+                   "trasa.js": "trasa.js przestal nadchodzic"}
         failed = {"elementy.dat": "the connection to the site failed",
-                  "trasa.wasm": "trasa.wasm jest niedostepny lub uszkodzony"}
+                  "trasa.wasm": "trasa.wasm jest niedostepny lub uszkodzony",
+                  "trasa.js": "trasa.js jest niedostepny lub uszkodzony"}
         for name in size:
             for how, amount, words in (("trickle", size[name] // 10, None),  # 10 s of it
                                        ("stall", 0, stopped[name]),
@@ -493,6 +497,44 @@ class UncaughtNothing(Touched):
                     self.devtools.evaluate("new Promise(function (r) { setTimeout(r, 0); })")
                     self.assertEqual([e.get("exception", {}).get("description", e["text"])
                                       for e in self.devtools.uncaught], [])
+                finally:
+                    self.close_browser()
+                    self.display.close()
+                    server.close()
+
+
+class QuietRefusals:
+    """The same two refusals as UncaughtNothing's in the engines with no DevTools here: the
+    browser's output, which carries the page's console and its faults, holds the refusal's own
+    words and nothing uncaught."""
+
+    size = (820, 620)
+    # Firefox says what a page leaves uncaught on its output only with this; the browser's own
+    # scripts' errors, which it then says too, name their resource: or chrome: files.
+    prefs = {"browser.dom.window.dump.enabled": True}
+    uncaught = {"firefox": r"JavaScript error: (?!(resource|chrome|moz-extension):)|[Uu]nhandled",
+                "webkit": r"CONSOLE JS ERROR|[Uu]nhandled"}
+
+    def test_refusals_leave_nothing_uncaught(self):
+        for what, shaped, words in (
+                ("no data file", None, "the site lacks"),
+                ("too large, broken off", {"elementy.dat": ("drop", 1 << 16)}, "is larger than")):
+            with self.subTest(what):
+                folder = page_copy(self, elementy_dat=None)
+                if shaped:
+                    with open(os.path.join(folder, "elementy.dat"), "wb") as f:
+                        f.truncate(1 << 30)
+                server = Server(folder, shaped=shaped)
+                self.open(server.url)
+                try:
+                    self.assertTrue(harness.wait_until(lambda: words in self.said(), 30),
+                                    self.said()[-2000:])
+                    # What is left uncaught is said straight after the refusal's words: 2 s is
+                    # many times what that takes.
+                    fault = lambda: [line for line in self.said().splitlines()  # noqa: E731
+                                     if re.search(self.uncaught[self.browser], line)]
+                    harness.wait_until(fault, 2)
+                    self.assertEqual(fault(), [])
                 finally:
                     self.close_browser()
                     self.display.close()
@@ -633,11 +675,13 @@ class CleanConsole:
         self.assertEqual(said, [], "the console")
 
 
-# What every engine must do, a test case in each.
+# What every engine must do, a test case in each (Chromium's console after a refusal is read
+# from its DevTools, in UncaughtNothing).
 for _engine in ("chromium", "firefox", "webkit"):
-    for _kind in (LargeDataFiles, CleanConsole):
-        _name = f"{_kind.__name__}In{'WebKit' if _engine == 'webkit' else _engine.title()}"
-        globals()[_name] = type(_name, (_kind, InBrowser), {"browser": _engine})
+    for _kind in (LargeDataFiles, CleanConsole, QuietRefusals):
+        if _engine in getattr(_kind, "uncaught", {_engine: None}):
+            _name = f"{_kind.__name__}In{'WebKit' if _engine == 'webkit' else _engine.title()}"
+            globals()[_name] = type(_name, (_kind, InBrowser), {"browser": _engine})
 
 
 if __name__ == "__main__":
