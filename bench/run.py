@@ -37,6 +37,7 @@ STARTS_WEB = 5      # page opened to title: the median of this many of each page
 # that reaches the page after that frame has begun waits for the next, up to 16.7 ms later: a
 # press sent straight after its motion measures that race more than the page.
 POINTED_S = 0.1
+HASTY_S = 0.05  # on the page also a hastier hand's, whose press comes this soon after its motion
 INPUT_TURN_S = 0.01  # the library's input thread handles X's events once in this long
 PHASES = random.Random(1)  # where in that turn each native press falls, the same each run
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -701,17 +702,18 @@ def web_rows(new_browser, display, sound, servers, folders):
     asked = {name: set(p.split("?")[0].lstrip("/") or "index.html" for p in server.asked)
              for name, server in servers.items()}
 
-    def pressed(name, server):
+    def pressed(name, server, pointed_s=POINTED_S):
         browser = new_browser()
         browser.launch(server.url, sound=sound)
         if name == "game":
-            made = page_game_presses(browser, display, sound)
+            made = page_game_presses(browser, display, sound, pointed_s)
         else:
-            made = page_floor_presses(f"the {name} page", display, sound)
+            made = page_floor_presses(f"the {name} page", display, sound, pointed_s)
         browser.doCleanups()
         return made
 
     presses = {name: pressed(name, server) for name, server in servers.items()}
+    hasty = {name: pressed(name, server, HASTY_S) for name, server in servers.items()}
     # Two busy loops beside the browser, at its priority: a page's main thread stalls, its
     # audio thread less.
     busy = busy_loops()
@@ -736,9 +738,17 @@ def web_rows(new_browser, display, sound, servers, folders):
         rows.append((f"press to ear, {what}", ms(g, 1),
                      ms(percentile(presses["bare"].heard(), share), 1), ms(p, 1), g / p,
                      f"1.25x plain: {ms(1.25 * p, 1)}"))
+    for what, share in (("median", 0.5), ("95th percentile", 0.95)):
+        g, p = (percentile(hasty[n].heard(), share) for n in ("game", "plain"))
+        rows.append((f"press to ear, {what}, {HASTY_S * 1000:.0f} ms after the motion", ms(g, 1),
+                     ms(percentile(hasty["bare"].heard(), share), 1), ms(p, 1), g / p,
+                     f"1.25x plain: {ms(1.25 * p, 1)}"))
     rows.append(("presses unheard", *(f"{presses[n].unheard()}/{len(presses[n].ear)}"
                                       for n in ("game", "bare", "plain")), None, "0"))
     rows.append(("sounds not whole", *(f"{presses[n].broken}" for n in ("game", "bare", "plain")),
+                 None, "0"))
+    rows.append((f"presses unheard, {HASTY_S * 1000:.0f} ms after the motion",
+                 *(f"{hasty[n].unheard()}/{len(hasty[n].ear)}" for n in ("game", "bare", "plain")),
                  None, "0"))
     rows.append(("presses unheard, 2 busy loops",
                  *(f"{loaded[n].unheard()}/{len(loaded[n].ear)}" for n in ("game", "bare", "plain")),
@@ -783,9 +793,9 @@ def ms(seconds, places=0):
     return f"{seconds * 1000:.{places}f} ms"
 
 
-def page_game_presses(browser, display, sound):
+def page_game_presses(browser, display, sound, pointed_s=POINTED_S):
     """Presses on the start marker of route after route, as game_press_times makes them, on the
-    page, each a hand's stop after the motion onto the marker."""
+    page, each `pointed_s` (a hand's stop) after the motion onto the marker."""
     browser.start_playing()  # the first press, which lets the page play sound
     xtest = XTest(display)
     recording = harness.Recording(sound)
@@ -795,7 +805,7 @@ def page_game_presses(browser, display, sound):
         frame = Frame(display, *display.at(x - 8, y - 8))
         shown = frame.rgb()
         xtest.move(*display.at(x + 5, y + 5))
-        time.sleep(POINTED_S)
+        time.sleep(pointed_s)
         began, took = time_press(xtest, frame, lambda c: c != shown,
                                  f"the page's start marker (press {len(presses.screen) + 1})")
         frame.close()
@@ -810,9 +820,9 @@ def page_game_presses(browser, display, sound):
     return presses
 
 
-def page_floor_presses(name, display, sound):
+def page_floor_presses(name, display, sound, pointed_s=POINTED_S):
     """Presses in the middle of a floor's page, after one that lets the page play sound, each
-    made as the game's are: a motion onto its point, then the press a hand's stop later."""
+    made as the game's are: a motion onto its point, then the press `pointed_s` later."""
     x, y = display.at(400, 300)
     frame = Frame(display, x - 8, y - 8)
     board = lambda c: harness.close_colour(c, BOARD, 4)  # noqa: E731
@@ -836,7 +846,7 @@ def page_floor_presses(name, display, sound):
     presses = Presses(*floor_click())
     for k in range(PRESSES):
         xtest.move(x + 4 + k % 2, y + 5)
-        time.sleep(POINTED_S)
+        time.sleep(pointed_s)
         began, took = time_press(xtest, frame, lambda c: not board(c), f"{name} (press {k + 1})")
         presses.add(recording, began, took)
         wait_for_pixel(frame, board)
