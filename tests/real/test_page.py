@@ -1,11 +1,11 @@
 """The page for players, in real browsers on Xvfb: on a phone and a tablet (Chromium's device
 emulation, its DevTools' touch input) the picture fills the screen and a finger plays the whole
-game, its first hit heard; ten new games in a row cost no memory and no listeners; missing or
-cut program files, no WebAssembly and a data file larger than the game takes are each said on
-the page (the last within seconds, in all three engines, the tab's memory bounded); the large
-files' progress, a stopped and a broken-off download are said; a refusal's reason is in view
-however long the page's address; Tab and the browser's shortcuts are the browser's; trasa.html
-starts with a clean console.
+game, its first hit heard; ten new games in a row cost no memory and no listeners, and in
+Firefox an ended game leaves no program behind; missing or cut program files, no WebAssembly
+and a data file larger than the game takes are each said on the page (the last within seconds,
+in all three engines, the tab's memory bounded); the large files' progress, a stopped and a
+broken-off download are said; a refusal's reason is in view however long the page's address;
+Tab and the browser's shortcuts are the browser's; trasa.html starts with a clean console.
 
 TRASA_PAGE names the web build's folder; TRASA_BUILD a native build, for the layout and the
 pictures the canvas is read against."""
@@ -276,6 +276,45 @@ class NewGames(Touched):
         self.assertLessEqual(after_ten[1], after_one[1] + 1, "listeners")
         # A game that kept its program and its sound held on to some 14 MB.
         self.assertLess(after_ten[0], after_one[0] + 30, "MB")
+
+
+class NewGamesInFirefox(InBrowser):
+    """Firefox kept every ended game's program while its page stayed open (some 18 MB each):
+    once all its garbage is collected, the page holds the program of the game it plays
+    alone."""
+
+    browser = "firefox"
+
+    def programs(self):
+        """The page's WebAssembly, once Firefox has collected all it can: its compiled code
+        and its memories, in MB."""
+        self.remote.collect()
+        return tuple(round(self.remote.memory("window-objects", "127.0.0.1", what) / 1e6, 2)
+                     for what in ("/non-heap/code/wasm", "/non-heap/elements/wasm"))
+
+    def test_ended_games_leave_no_program_behind(self):
+        server = Server(PAGE)
+        self.addCleanup(server.close)
+        sound = harness.SoundServer()  # each game's sound output too, the first press on
+        self.addCleanup(sound.close)
+        self.open(server.url, sound=sound, remote=True)
+        self.wait_for_title()
+        one = self.programs()  # no game has ended yet
+        self.assertGreater(one[0], 0, "the page's program among Firefox's reports")
+        for _ in range(3):  # three games played and ended, the fourth at its title
+            self.begin_play()
+            self.leave_by_escape()
+            self.quit()
+            self.display.click(W // 2, H // 2)  # on the ended page: a new game
+            self.park_pointer()
+            self.wait_for_title()
+        # The last game's sound output is let go a moment after it ends.
+        held = []
+        let_go = harness.wait_until(lambda: held.append(self.programs()) or held[-1] == one, 20)
+        print(f"the page's WebAssembly code and memory in its first game {one} MB, in its "
+              f"fourth {held[-1]} MB")
+        self.assertTrue(let_go, f"three ended games' programs let go: {held[-1]} MB held, "
+                                f"{one} MB in the first game")
 
 
 class WithNoNetwork(Touched):

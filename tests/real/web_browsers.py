@@ -1,7 +1,7 @@
 """What the page's tests share: the page's folder served on 127.0.0.1 with a log of what is asked,
 the three browser engines on a display of their own (Debian's Chromium and Firefox ESR, and
-WebKitGTK's MiniBrowser, Safari's engine), Chromium's DevTools, and the game's picture read from
-the screen or from the page's canvas itself.
+WebKitGTK's MiniBrowser, Safari's engine), Chromium's DevTools, Firefox's remote control, and the
+game's picture read from the screen or from the page's canvas itself.
 
 TRASA_PAGE names the web build's folder (index.html and what it loads, trasa.html);
 TRASA_BUILD a native build, for the layout and the pictures the screen is read against."""
@@ -242,6 +242,82 @@ class DevTools:
                 f.close()
 
 
+class Marionette:
+    """Firefox's remote control, in the browser's own (chrome) context: what only the browser
+    may do, as collecting all its processes' garbage and reading their memory reports."""
+
+    WAIT_S = 60  # the longest any answer may take
+
+    def __init__(self, profile):
+        """Connected to the Firefox running on `profile`, told to listen on a port of its
+        choosing, which it writes there."""
+        written = os.path.join(profile, "MarionetteActivePort")
+
+        def named():
+            try:
+                with open(written) as f:
+                    return int(f.read())
+            except (OSError, ValueError):  # not yet written, or not whole
+                return None
+        port = harness.wait_until(named, self.WAIT_S)
+        if not port:
+            raise RuntimeError(f"Firefox named no remote control port within {self.WAIT_S} s")
+        self.connection = socket.create_connection(("127.0.0.1", port), timeout=self.WAIT_S)
+        self.pending = b""
+        self.next_id = 0
+        self.receive()  # its greeting
+        self.send("WebDriver:NewSession", capabilities={})
+        self.send("Marionette:SetContext", value="chrome")
+
+    def receive(self):
+        """One message: its length, a colon, then that many bytes of JSON."""
+        while b":" not in self.pending:
+            self.pending += self.connection.recv(65536)
+        length, self.pending = self.pending.split(b":", 1)
+        while len(self.pending) < int(length):
+            self.pending += self.connection.recv(65536)
+        text, self.pending = self.pending[:int(length)], self.pending[int(length):]
+        return json.loads(text)
+
+    def send(self, command, **params):
+        self.next_id += 1
+        text = json.dumps([0, self.next_id, command, params]).encode()
+        self.connection.sendall(str(len(text)).encode() + b":" + text)
+        while True:
+            kind, number, error, result = self.receive()
+            if kind == 1 and number == self.next_id:
+                if error:
+                    raise RuntimeError(f"{command}: {error.get('message')}")
+                return result
+
+    def run(self, script):
+        """The value a script passes to its last argument, a callback, in the browser's
+        context."""
+        return self.send("WebDriver:ExecuteAsyncScript", script=script, args=[])["value"]
+
+    def collect(self):
+        """Every process's garbage collected and its cycles broken, as about:memory's
+        "Minimize memory usage" does, twice: the second takes what the first let go."""
+        for _ in range(2):
+            self.run('const [done] = arguments;'
+                     'Cc["@mozilla.org/memory-reporter-manager;1"]'
+                     '.getService(Ci.nsIMemoryReporterManager).minimizeMemoryUsage(done);')
+
+    def memory(self, *fragments):
+        """Bytes of all the browser's processes' memory reports whose path holds each of
+        `fragments`."""
+        holds = json.dumps(fragments)
+        return self.run(
+            'const [done] = arguments; let bytes = 0;'
+            'Cc["@mozilla.org/memory-reporter-manager;1"]'
+            '.getService(Ci.nsIMemoryReporterManager).getReports((process, path, kind, units,'
+            f' amount) => {{ if ({holds}.every(f => path.includes(f))) bytes += amount; }},'
+            ' null, () => done(bytes), null, false);')
+
+    def close(self):
+        self.connection.close()
+
+
 def page_scale(room, ratio=1):
     """CSS pixels a picture pixel takes in a window of `room` CSS pixels, as the page fits it:
     a whole multiple of device pixels where one fills all but 5% of the exact fit, otherwise the
@@ -320,15 +396,15 @@ class InBrowser(harness.GameTest):
     flags = ()         # more of Chromium's command line
     prefs = {}         # more of Firefox's preferences
 
-    def open(self, url, size=None, sound=None, devtools=None):
+    def open(self, url, size=None, sound=None, devtools=None, remote=False):
         """The browser on a display of its own, the page filling its window; Chromium with its
-        DevTools pipe, if given."""
+        DevTools pipe, if given; Firefox with its remote control, if asked (self.remote)."""
         self.display = PageDisplay(size or self.size)
         self.addCleanup(self.display.close)
-        self.launch(url, sound, devtools)
+        self.launch(url, sound, devtools, remote)
         self.park_pointer()
 
-    def launch(self, url, sound=None, devtools=None):
+    def launch(self, url, sound=None, devtools=None, remote=False):
         """The browser on this test's display, with a new profile, opening the page."""
         profile = self.profile = tempfile.mkdtemp(prefix="trasa-browser-")
         self.addCleanup(shutil.rmtree, profile, True)
@@ -361,8 +437,11 @@ class InBrowser(harness.GameTest):
                         'user_pref("extensions.webcompat.perform_injections", false);\n')
                 for name, value in self.prefs.items():
                     f.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
+                if remote:  # on a port of its choosing
+                    f.write('user_pref("marionette.port", 0);\n')
             command = ["firefox-esr", "--new-instance", "--profile", profile, "--kiosk",
-                       "--width", str(w), "--height", str(h), url]
+                       "--width", str(w), "--height", str(h),
+                       *(["--marionette", "-remote-allow-system-access"] if remote else []), url]
         self.log = tempfile.TemporaryFile()
         self.addCleanup(self.log.close)
         if devtools:
@@ -377,6 +456,9 @@ class InBrowser(harness.GameTest):
             devtools.started()
             self.addCleanup(devtools.close)
             devtools.attach()
+        if remote:
+            self.remote = Marionette(profile)
+            self.addCleanup(self.remote.close)
 
     def fill_screen(self):
         """MiniBrowser's window over the whole screen: full screen hides its bars, but with no

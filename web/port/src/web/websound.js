@@ -329,7 +329,15 @@ mergeInto(LibraryManager.library, {
       var close = function() {
          if (closed) return;
          closed = true;
-         if (node) node.disconnect();
+         if (node) {
+            node.disconnect();
+            /* The node's port, left open, keeps its handler, and all the program with it,
+               alive in Firefox after the output is closed. */
+            if (node.port) {
+               node.port.onmessage = null;
+               node.port.close();
+            }
+         }
          s.settle(audio.close());
       };
       if (node && node.port) {
