@@ -24,7 +24,8 @@ function trasa_install_output(rate) {
   Object.defineProperty(AudioContext.prototype, 'currentTime', {
     get: function() { return frame / rate; }
   });
-  AudioContext.prototype.resume = function() {};
+  AudioContext.prototype.resume = function() { this.state = 'running'; };
+  AudioContext.prototype.suspend = function() { this.state = 'suspended'; };
   AudioContext.prototype.close = function() {};
   globalThis.AudioWorkletNode = function(context, name) {
     var channel = new MessageChannel();

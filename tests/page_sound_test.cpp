@@ -1,7 +1,7 @@
 // The page's sound under node, with an audio output of the test's own that plays the port's
 // worklet processor in bursts of render quanta, as browsers do: a sound started is heard whole
 // and once, from the first frame the output had not yet played, whether it reaches the worklet
-// before the next burst or only after it.
+// before the next burst or only after it, or to an output suspended for having been idle.
 #include <allegro.h>
 #include <emscripten.h>
 
@@ -37,6 +37,10 @@ EM_JS(int, frames_played, (), { return trasa_output.played.length; });
 
 // Whether the page has its worklet node yet.
 EM_JS(int, worklet_ready, (), { return WebSound.node ? 1 : 0; });
+
+// Whether the audio output runs (not suspended), and how long it runs on with nothing to play.
+EM_JS(int, output_running, (), { return WebSound.audio.state === 'running' ? 1 : 0; });
+EM_JS(int, output_idle_ms, (), { return WebSound.IDLE_MS; });
 
 // The frames played from `from` on that carry the sound: where they begin (-1 for none), how
 // many there are up to the first silent one after, and how many in that run differ from its
@@ -107,6 +111,12 @@ int main() {
 
     check_sound(sound, false, "in time for the next burst");
     check_sound(sound, true, "only after the next burst");
+    // Left idle, the output is suspended; the next sound starts it again, heard as before.
+    play_out(20);
+    rest(output_idle_ms() + 100);
+    expect(output_running() == 0, "idle for a while, the output suspended", 0);
+    check_sound(sound, false, "from a suspended output");
+    expect(output_running() == 1, "the output running again for it", 0);
     destroy_sample(sound);
     end_with(failures == 0 ? 0 : 1);
 }

@@ -20,8 +20,11 @@
  *        nothing to play, as a page with no sound running has not. Some
  *        browsers (WebKitGTK's GStreamer output) hold back all they are
  *        given by as much as they have taken: an output fed all the time
- *        plays every sound 50 ms late. The next voice to start puts the
- *        worklet back, its frames queued from where the stream stopped.
+ *        plays every sound 50 ms late. Once nothing has played for a
+ *        moment (IDLE_MS) the output is suspended too: a running output
+ *        works at every quantum, silent or not. The next voice to start
+ *        puts the worklet back, the output resumed, its frames queued from
+ *        where the stream stopped.
  *      - A voice that starts would be heard only after the frames already
  *        queued. So the driver's voice_start has the page mix that voice alone
  *        (_web_sound_mix_alone: the other voices held, the mixer run over as
@@ -55,6 +58,7 @@
 mergeInto(LibraryManager.library, {
    $WebSound: {
       STOP_MS: 500,         /* how long a stopped output may take to play its last quantum */
+      IDLE_MS: 2000,        /* how long the output runs on with nothing to play */
 
       audio: null,          /* the AudioContext */
       node: null,           /* what plays the mixer's frames into the audio output */
@@ -69,6 +73,8 @@ mergeInto(LibraryManager.library, {
       holds: [],            /* {voice, until}: voices kept out of the mix until that frame */
       connected: false,     /* the worklet is on the output (not while the mixer is idle) */
       gestures: [],         /* [target, type, handler] of the listeners that resume it */
+      idle: 0,              /* the timer that suspends the output once it has been idle */
+      rested: false,        /* the output is suspended for having been idle */
 
       /* Resumes the output within an event that lets a page start its sound. */
       listen: function() {
@@ -76,13 +82,26 @@ mergeInto(LibraryManager.library, {
          var resume = function(e) {
             var audio = WebSound.audio;
             if (audio && audio.state !== 'running' && audio.state !== 'closed' &&
-                !document.hidden)
+                !document.hidden) {
                WebSound.settle(audio.resume());
+               if (!WebSound.connected) WebSound.rest();
+            }
+         };
+         /* A hand moving on the page is about to press: the output, suspended for being
+            idle, starts again now, not at the press. */
+         var moved = function() {
+            var audio = WebSound.audio;
+            if (audio && WebSound.rested && audio.state === 'suspended' && !document.hidden) {
+               WebSound.rested = false;
+               WebSound.settle(audio.resume());
+               WebSound.rest();
+            }
          };
          var shown = function() {
             var audio = WebSound.audio;
             if (!audio || audio.state === 'closed') return;
-            WebSound.settle(document.hidden ? audio.suspend() : audio.resume());
+            if (document.hidden) WebSound.settle(audio.suspend());
+            else if (WebSound.connected) WebSound.settle(audio.resume());
          };
          var on = function(target, type, handler) {
             target.addEventListener(type, handler, true);
@@ -91,7 +110,25 @@ mergeInto(LibraryManager.library, {
          ['keydown', 'pointerdown', 'pointerup', 'touchend', 'click'].forEach(function(type) {
             on(window, type, resume);
          });
+         on(window, 'pointermove', moved);
          on(document, 'visibilitychange', shown);
+      },
+
+      /* The output suspended once it has had nothing to play for IDLE_MS: a running output
+         costs the browser its audio thread's work at every quantum, however silent
+         (WebKitGTK's, with a worklet, twice a plain page's). A player who presses again
+         soon, or moves the pointer meanwhile, is heard with no wait for the output to start
+         again. */
+      rest: function() {
+         var s = WebSound;
+         clearTimeout(s.idle);
+         s.idle = setTimeout(function() {
+            s.idle = 0;
+            if (s.audio && !s.connected && s.audio.state === 'running') {
+               s.rested = true;
+               s.settle(s.audio.suspend());
+            }
+         }, s.IDLE_MS);
       },
 
       /* A refused resume or suspend is no fault: the next event tries again. */
@@ -195,7 +232,7 @@ mergeInto(LibraryManager.library, {
 
       /* The stream topped up to the queue's length once a quarter of it is gone, unless a
          voice sent alone is still on its way; while the mixer plays nothing, played out, and
-         the worklet then taken off the output. */
+         the worklet then taken off the output, and the output suspended a moment later. */
       feed: function() {
          var s = WebSound;
          if (!s.node || !s.node.port || s.waiting) return;
@@ -203,10 +240,16 @@ mergeInto(LibraryManager.library, {
             if (s.connected && s.read >= s.sent) {
                s.node.disconnect();
                s.connected = false;
+               s.rest();
             }
             return;
          }
          if (!s.connected) {
+            clearTimeout(s.idle);
+            s.idle = 0;
+            s.rested = false;
+            var hidden = typeof document !== 'undefined' && document.hidden;
+            if (s.audio.state === 'suspended' && !hidden) s.settle(s.audio.resume());
             s.node.connect(s.audio.destination);
             s.connected = true;
             s.offset = null; /* the output's clock has run on: known again at its next report */
@@ -305,7 +348,7 @@ mergeInto(LibraryManager.library, {
       s.node = null;
       s.sent = s.read = s.offset = s.waiting = 0;
       s.holds = [];
-      s.connected = false;
+      s.connected = s.rested = false;
       s.listen();
       s.worklet(audio);
       return audio.sampleRate;
@@ -323,6 +366,8 @@ mergeInto(LibraryManager.library, {
       var s = WebSound, audio = s.audio, node = s.node;
       s.gestures.forEach(function(g) { g[0].removeEventListener(g[1], g[2], true); });
       s.gestures = [];
+      clearTimeout(s.idle);
+      s.idle = 0;
       s.node = s.audio = null;
       if (!audio) return;
       var closed = false;
