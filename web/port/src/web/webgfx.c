@@ -81,6 +81,7 @@ GFX_DRIVER gfx_web =
 
 static unsigned short *pixels;   /* the screen's memory, 5-6-5 */
 static unsigned short *shown;    /* what the page shows of it, laid out the same */
+static uint32_t *rgba;           /* ... as the canvas's RGBA, w x h, which the page puts there */
 static int shown_fresh;          /* the page shows nothing yet */
 static int pitch, screen_w, screen_h;   /* bytes a row (whole 64-bit words), pixels */
 static int dirty[2];             /* first and last row written since the page took them */
@@ -113,7 +114,9 @@ static void free_screen(void)
 {
    _AL_FREE(pixels);
    _AL_FREE(shown);
+   _AL_FREE(rgba);
    pixels = shown = NULL;
+   rgba = NULL;
 }
 
 
@@ -141,7 +144,8 @@ static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
    pitch = ((w + 3) & ~3) * sizeof(unsigned short);
    pixels = _AL_MALLOC_ATOMIC(pitch * h);
    shown = _AL_MALLOC_ATOMIC(pitch * h);
-   bmp = ((pixels) && (shown)) ?
+   rgba = _AL_MALLOC_ATOMIC((size_t)w * h * sizeof(uint32_t));
+   bmp = ((pixels) && (shown) && (rgba)) ?
       _make_bitmap(w, h, (uintptr_t)pixels, &gfx_web, color_depth, pitch) : NULL;
    if (!bmp) {
       free_screen();
@@ -164,7 +168,7 @@ static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
 
    dirty[0] = 0;
    dirty[1] = h - 1;
-   _web_show_screen(pixels, w, h, pitch);
+   _web_show_screen(pixels, w, h, pitch, rgba);
 
    return bmp;
 }
@@ -177,7 +181,7 @@ static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
 static void web_gfx_exit(BITMAP *bmp)
 {
    (void)bmp;
-   _web_show_screen(NULL, 0, 0, 0);
+   _web_show_screen(NULL, 0, 0, 0, NULL);
    free_screen();
 }
 

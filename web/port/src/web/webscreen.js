@@ -15,9 +15,9 @@
 
 mergeInto(LibraryManager.library, {
    $WebScreen: {
-      screen: null,         /* {pixels, w, h, pitch} in the program's memory */
-      image: null,
-      pixels: null,         /* the image's RGBA pixels */
+      screen: null,         /* {pixels, w, h, pitch, rgba} in the program's memory */
+      image: null,          /* the canvas's RGBA pixels as an image, in the program's memory */
+      pixels: null,         /* ... and as RGBA words */
       context: null,
       colours: null,        /* 5-6-5 pixel to RGBA */
       first: false,         /* the screen's first picture is still to be put on the canvas */
@@ -33,11 +33,22 @@ mergeInto(LibraryManager.library, {
          return colours;
       },
 
+      /* The image over the program's RGBA pixels: kept in its memory, an ended game's
+         picture goes with it, where one of the page's own would stay until the browser
+         next collects. Made anew once that memory has grown, its old buffer let go. */
+      frame: function(s) {
+         if (WebScreen.image && WebScreen.image.data.buffer === HEAPU8.buffer) return;
+         WebScreen.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, s.rgba,
+                                                               s.w * s.h * 4), s.w, s.h);
+         WebScreen.pixels = new Uint32Array(HEAPU8.buffer, s.rgba, s.w * s.h);
+      },
+
       show: function() {
          var s = WebScreen.screen;
          if (!s) return;
          var changes = Module['__web_screen_changes']();
          if (!changes) return;
+         WebScreen.frame(s);
          var box = HEAP32.subarray(changes >> 2, (changes >> 2) + 4);
          var x0 = box[0], y0 = box[1], w = box[2], h = box[3];
          var out = WebScreen.pixels, colours = WebScreen.colours, half = s.pitch >> 1;
@@ -54,7 +65,7 @@ mergeInto(LibraryManager.library, {
    },
 
    _web_show_screen__deps: ['$WebScreen'],
-   _web_show_screen: function(pixels, w, h, pitch) {
+   _web_show_screen: function(pixels, w, h, pitch, rgba) {
       var canvas = Module['canvas'];
       if (!pixels || !canvas) {
          WebScreen.screen = WebScreen.image = WebScreen.pixels = WebScreen.context = null;
@@ -64,9 +75,8 @@ mergeInto(LibraryManager.library, {
       canvas.width = w;
       canvas.height = h;
       WebScreen.context = canvas.getContext('2d', {alpha: false});
-      WebScreen.image = WebScreen.context.createImageData(w, h);
-      WebScreen.pixels = new Uint32Array(WebScreen.image.data.buffer);
-      WebScreen.screen = {pixels: pixels, w: w, h: h, pitch: pitch};
+      WebScreen.image = WebScreen.pixels = null;
+      WebScreen.screen = {pixels: pixels, w: w, h: h, pitch: pitch, rgba: rgba};
       WebScreen.first = true;
    }
 });

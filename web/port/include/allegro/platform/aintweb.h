@@ -41,7 +41,8 @@ int _web_take_input(int *events, int max);          /* queued input, WEB_INPUT_I
 void _web_name_key(AL_CONST char *code, int scancode); /* the page's name for a key */
 
 /* webscreen.js */
-void _web_show_screen(void *pixels, int w, int h, int pitch); /* the canvas's, or none */
+/* The canvas's screen, or none; the RGBA pixels the page puts on it, in the program's memory. */
+void _web_show_screen(void *pixels, int w, int h, int pitch, void *rgba);
 
 /* websound.js */
 int _web_sound_start(int frames, int ahead, void *buffer, void *alone); /* rate, or 0 */
