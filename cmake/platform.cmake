@@ -62,7 +62,15 @@ elseif(EMSCRIPTEN)
     # A program of the page: a factory the page calls for each new game, with its canvas, and
     # whose main the page runs itself: main sleeps through ASYNCIFY, and only its caller learns
     # when it has returned. The tests' programs run under node instead (tests/CMakeLists.txt).
+    # Its memory is the page's, handed in at each new game: one memory for all of them, as a
+    # browser may keep an ended game's until it next collects (Firefox, for many games).
+    set(page_memory_pages 256)          # the program's memory at its start, 64 KB pages
+    set(page_memory_most_pages 32768)   # ... and the most it may grow to
+    math(EXPR page_memory_bytes "${page_memory_pages} * 65536")
+    math(EXPR page_memory_most_bytes "${page_memory_most_pages} * 65536")
     set(page_options "SHELL:-s MODULARIZE=1" "SHELL:-s EXPORT_NAME=start_trasa"
+        "SHELL:-s IMPORTED_MEMORY=1" "SHELL:-s INITIAL_MEMORY=${page_memory_bytes}"
+        "SHELL:-s MAXIMUM_MEMORY=${page_memory_most_bytes}"
         "SHELL:-s ENVIRONMENT=web" "SHELL:-s EXIT_RUNTIME=1"
         "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall']" "SHELL:-s INVOKE_RUN=0"
         "SHELL:-s EXPORTED_FUNCTIONS=['_main','_allegro_exit']")

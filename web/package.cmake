@@ -20,7 +20,8 @@ file(WRITE ${CMAKE_BINARY_DIR}/page_files.txt "${page_list}\n")
 
 # The page's own files with the game's facts written in, from the layout the native build's
 # check-data writes from the game's constants: the picture's size, the data file's name and
-# bound, the backdrop's colour as the port shows its 5-6-5 pixels (each part's bits repeated).
+# bound, the backdrop's colour as the port shows its 5-6-5 pixels (each part's bits repeated);
+# and the program's memory as it is linked (platform.cmake).
 set(layout ${TRASA_NATIVE_BUILD}/layout.json)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${layout})
 file(READ ${layout} layout_json)

@@ -11,6 +11,8 @@
   var data_name = '@data_file_name@';
   var data_room = @data_file_max_bytes@, data_room_mb = @data_stream_max_mb@;
   var folder_shown = @page_folder_shown@; // the page's folder in a refusal, characters at most
+  // The program's memory as it is linked, in 64 KB pages: at its start, and the most it grows to.
+  var memory_pages = @page_memory_pages@, memory_most_pages = @page_memory_most_pages@;
   var whole_fill = 0.95;  // a whole multiple is shown where it fills this much of what fits
   var crisp_from = 2;     // device pixels a picture pixel covers, from which it is shown crisp
   var note = document.getElementById('note');
@@ -19,6 +21,9 @@
   var full_button = document.getElementById('full');
   var game = null; // the game now played, while it runs
   var stall_ms = 15000; // a download that brings nothing for this long has stopped coming
+  // Every game's memory and, fetched once, its compiled program: an ended game's own stay
+  // until the browser collects them, and Firefox may not for many games.
+  var memory = null, compiled = null;
 
   // The script runs: the note's line for a page whose script never ran is not for this one.
   var late = note.querySelector('.late');
@@ -231,15 +236,25 @@
   }
 
   // The program's WebAssembly, fetched with its progress said, for a page that does not carry
-  // it: the loader's own fetch says nothing while it comes, and nothing when it stops.
+  // it: the loader's own fetch says nothing while it comes, and nothing when it stops. Compiled
+  // once, for every game the page plays.
   function program_wasm(imports, receive) {
     var broken = 'Nie mozna uruchomic gry: plik trasa.wasm jest niedostepny lub uszkodzony.';
-    download('trasa.wasm', 'default', Infinity).then(function (bytes) {
-      if (!bytes) throw 'lost';
-      loading('trasa.wasm', bytes.length, bytes.length);
-      return WebAssembly.instantiate(bytes, imports);
-    }).then(function (made) {
-      receive(made.instance, made.module);
+    var made;
+    if (compiled) {
+      made = WebAssembly.instantiate(compiled, imports).then(function (instance) {
+        return {instance: instance, module: compiled};
+      });
+    } else {
+      made = download('trasa.wasm', 'default', Infinity).then(function (bytes) {
+        if (!bytes) throw 'lost';
+        loading('trasa.wasm', bytes.length, bytes.length);
+        return WebAssembly.instantiate(bytes, imports);
+      });
+    }
+    made.then(function (program) {
+      compiled = program.module;
+      receive(program.instance, program.module);
     }, function (why) {
       failed(why === 'stopped' ? 'Nie mozna uruchomic gry: plik trasa.wasm przestal ' +
                                  'nadchodzic z witryny; sprawdz polaczenie.' : broken);
@@ -247,16 +262,26 @@
     return {}; // the exports come to `receive`
   }
 
-  // A game from its title, on a canvas of its own; the last game has let go of everything.
+  // A game from its title, on a canvas of its own; the last game has let go of everything, and
+  // its memory, cleared, is this one's.
   function play(bytes) {
+    try {
+      if (memory) new Uint8Array(memory.buffer).fill(0);
+      else memory = new WebAssembly.Memory({initial: memory_pages, maximum: memory_most_pages});
+    } catch (e) {
+      failed('Nie mozna uruchomic gry: przegladarka nie dala jej pamieci (zamknij inne karty).');
+      return;
+    }
     var old = document.getElementById('game');
     var canvas = old.cloneNode(false);
     old.parentNode.replaceChild(canvas, old);
+    old.width = old.height = 0; // its pixels let go now, not when the browser next collects
     controls.hidden = false;
     fit();
     var ready = false;
     var options = {
       canvas: canvas,
+      wasmMemory: memory,
       keys: ['Escape'], // the one key the game reads: every other is the browser's
       preRun: [function (module) {
         if (bytes) module.FS.writeFile('/' + data_name, bytes);

@@ -1,10 +1,11 @@
 """The page for players, in real browsers on Xvfb: on a phone and a tablet (Chromium's device
 emulation, its DevTools' touch input) the picture fills the screen and a finger plays the whole
 game, its first hit heard; ten new games in a row cost no memory and no listeners, and in
-Firefox an ended game leaves no program behind; missing or cut program files, no WebAssembly
-and a data file larger than the game takes are each said on the page (the last within seconds,
-in all three engines, the tab's memory bounded); the large files' progress, a stopped and a
-broken-off download are said; a refusal's reason is in view however long the page's address;
+Firefox new games run one program in one memory and an ended game leaves no program behind;
+missing or cut program files, no WebAssembly, no memory for the game and a data file larger
+than the game takes are each said on the page (the last within seconds, in all three engines,
+the tab's memory bounded); the large files' progress, a stopped and a broken-off download are
+said; a refusal's reason is in view however long the page's address;
 Tab and the browser's shortcuts are the browser's; trasa.html starts with a clean console.
 
 TRASA_PAGE names the web build's folder; TRASA_BUILD a native build, for the layout and the
@@ -279,42 +280,61 @@ class NewGames(Touched):
 
 
 class NewGamesInFirefox(InBrowser):
-    """Firefox kept every ended game's program while its page stayed open (some 18 MB each):
-    once all its garbage is collected, the page holds the program of the game it plays
-    alone."""
+    """Firefox keeps an ended game's program until it next collects its garbage, which it may
+    not do for many games (some 18 MB each): every game of the page runs one compiled program in
+    one memory. And an ended game's sound output kept all of it for good: once all its garbage
+    is collected, the page holds the instance of the game it plays alone."""
 
     browser = "firefox"
+    PARTS = ("/non-heap/code/wasm", "/non-heap/elements/wasm",
+             "class(WebAssembly.Instance)/objects/malloc-heap/misc")
 
-    def programs(self):
-        """The page's WebAssembly, once Firefox has collected all it can: its compiled code
-        and its memories, in MB."""
-        self.remote.collect()
+    def programs(self, collected):
+        """The page's WebAssembly in MB, as it is or once Firefox has collected all it can: its
+        compiled code, its memories and its instances' own data."""
+        if collected:
+            self.remote.collect()
         return tuple(round(self.remote.memory("window-objects", "127.0.0.1", what) / 1e6, 2)
-                     for what in ("/non-heap/code/wasm", "/non-heap/elements/wasm"))
+                     for what in self.PARTS)
 
     def test_ended_games_leave_no_program_behind(self):
         server = Server(PAGE)
         self.addCleanup(server.close)
         sound = harness.SoundServer()  # each game's sound output too, the first press on
         self.addCleanup(sound.close)
+        with open(os.path.join(PAGE, "page.js"), encoding="utf-8") as f:
+            pages = int(re.search(r"memory_pages = (\d+)", f.read()).group(1))
+        one_memory = round(pages * 65536 / 1e6, 2)  # the page's memory for its games, in MB
         self.open(server.url, sound=sound, remote=True)
-        self.wait_for_title()
-        one = self.programs()  # no game has ended yet
-        self.assertGreater(one[0], 0, "the page's program among Firefox's reports")
-        for _ in range(3):  # three games played and ended, the fourth at its title
+        # The first new game of a first visit loads the page anew, its service worker having
+        # taken it over: counted from the second game's title, once the page it replaced has
+        # gone.
+        for game in range(1, 5):  # three games played and ended after it, the fifth at its title
+            self.wait_for_title()
+            if game == 2:
+                seen = []
+                alone = harness.wait_until(
+                    lambda: seen.append(self.programs(True)) or seen[-1][1] == one_memory, 20)
+                self.assertTrue(alone, f"the page loaded anew held {seen[-1]} MB of WebAssembly")
+                one = seen[-1]
+                self.assertGreater(min(one), 0, "the page's program among Firefox's reports")
             self.begin_play()
             self.leave_by_escape()
             self.quit()
             self.display.click(W // 2, H // 2)  # on the ended page: a new game
             self.park_pointer()
-            self.wait_for_title()
+        self.wait_for_title()
+        uncollected = self.programs(collected=False)
         # The last game's sound output is let go a moment after it ends.
         held = []
-        let_go = harness.wait_until(lambda: held.append(self.programs()) or held[-1] == one, 20)
-        print(f"the page's WebAssembly code and memory in its first game {one} MB, in its "
-              f"fourth {held[-1]} MB")
-        self.assertTrue(let_go, f"three ended games' programs let go: {held[-1]} MB held, "
-                                f"{one} MB in the first game")
+        let_go = harness.wait_until(lambda: held.append(self.programs(True)) or held[-1] == one,
+                                    20)
+        print(f"the page's WebAssembly code, memory and instances in MB: in its second game "
+              f"{one}, in its fifth {uncollected}, collected {held[-1]}")
+        self.assertEqual(uncollected[:2], one[:2], "the fifth game's program and memory, "
+                                                   "uncollected, the second's")
+        self.assertTrue(let_go, f"three ended games' instances let go: {held[-1]} MB held, "
+                                f"{one} MB in the second game")
 
 
 class WithNoNetwork(Touched):
@@ -432,6 +452,23 @@ class BrokenFiles(Touched):
                 self.said_on_the_page(server.url, words)
                 self.close_browser()
                 self.display.close()
+
+    def test_memory_refused_is_said(self):
+        """A browser with no memory to give the game (its refusal put in before the page's
+        scripts run): said, and nothing left uncaught."""
+        self.open(self.server.url, devtools=self.devtools)
+        self.devtools.send("Page.enable")  # which its scripts for new documents need
+        self.devtools.send("Page.addScriptToEvaluateOnNewDocument", source=(
+            "WebAssembly.Memory = function () { throw new RangeError('out of memory'); };"))
+        self.devtools.send("Page.reload")
+        self.assertTrue(harness.wait_until(lambda: "nie dala jej pamieci" in (self.note() or ""),
+                                           30), self.note())
+        self.assertTrue(self.devtools.evaluate(
+            "document.getElementById('controls').hidden"), "nothing offered to play")
+        self.devtools.send("Runtime.enable")  # reports what the page has left uncaught so far
+        self.devtools.evaluate("new Promise(function (r) { setTimeout(r, 0); })")
+        self.assertEqual([e.get("exception", {}).get("description", e["text"])
+                          for e in self.devtools.uncaught], [])
 
     def test_a_missing_page_script_is_said_by_the_page_itself(self):
         server = Server(page_copy(self, page_js=None))
