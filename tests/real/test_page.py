@@ -79,9 +79,10 @@ class Touched(InBrowser):
     def tap_picture(self, x, y):
         self.devtools.tap(*self.picture_at(x, y), radius=FINGER_CSS_PX)
 
-    def tap_element(self, selector):
+    def tap_element(self, selector, loads_page=False):
         left, top, width, height = self.devtools.rect(selector)
-        self.devtools.tap(left + width / 2, top + height / 2, radius=FINGER_CSS_PX)
+        self.devtools.tap(left + width / 2, top + height / 2, radius=FINGER_CSS_PX,
+                          loads_page=loads_page)
 
     def route_on_canvas(self):
         def found(p):
@@ -260,6 +261,15 @@ class NewGames(Touched):
         sound = harness.SoundServer()  # a player's browser has its sound output
         self.addCleanup(sound.close)
         self.start_page(sound=sound)
+        # Taken over by its service worker, the page loads anew at its next new game, as for a
+        # new build: loaded anew now, the ten games are one page's, none of them started by a
+        # press that a new page's load cuts short.
+        self.assertTrue(harness.wait_until(
+            lambda: self.devtools.evaluate("!!navigator.serviceWorker.controller"), 30))
+        self.devtools.send("Page.reload")
+        self.assertTrue(harness.wait_until(lambda: self.devtools.evaluate(
+            "performance.getEntriesByType('navigation')[0].type") == "reload", 30))
+        self.wait_on_canvas(lambda p: harness.shows_at(p, "title_panel"), "the title")
         counted = []
         for game in range(1, 12):
             if game > 1:
@@ -366,13 +376,14 @@ class WithNoNetwork(Touched):
             lambda: self.devtools.evaluate("document.title") == title, 30), "the page reloaded")
         self.wait_on_canvas(lambda p: harness.shows_at(p, "title_panel"), "the title")
 
-    def new_game_after_one(self, title):
-        """A game played and quit, and the page's next: at its title, of the build named."""
+    def new_game_after_one(self, title, loads_page=False):
+        """A game played and quit, and the page's next: at its title, of the build named (the
+        page loaded anew for it, where a new build has taken it over)."""
         self.wait_for_start_button()
         self.tap_picture(*harness.zone_centre("start_hover_zone"))
         self.route_on_canvas()
         self.end_and_quit()
-        self.tap_element("#note")
+        self.tap_element("#note", loads_page)
         self.assertTrue(harness.wait_until(
             lambda: self.devtools.evaluate("document.title") == title, 30), title)
         self.wait_on_canvas(lambda p: harness.shows_at(p, "title_panel"), "a new game's title")
@@ -405,7 +416,7 @@ class WithNoNetwork(Touched):
                                                  and seen[-1]), 60)
         self.assertTrue(second, f"the new build not kept alone: {seen[-1]}")
         # The page of the build before, if still open, is the new build's from the next game.
-        self.new_game_after_one("Trasa B")
+        self.new_game_after_one("Trasa B", loads_page=True)
         server.close()
         self.reload_to_title("Trasa B")
         # A site caught mid-way: the next build's worker, the build before's page.

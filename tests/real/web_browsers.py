@@ -157,12 +157,16 @@ class DevTools:
         self.out = os.fdopen(self.commands, "wb", buffering=0)
         self.inp = os.fdopen(self.replies, "rb", buffering=0)
 
-    def send(self, method, session=True, **params):
+    def send(self, method, session=True, answered=True, **params):
+        """A command, and its result once the browser answers; sent alone where it is not
+        `answered` (its answer passed over with the others' when it comes)."""
         self.next_id += 1
         message = {"id": self.next_id, "method": method, "params": params}
         if session and self.session:
             message["sessionId"] = self.session
         self.out.write(json.dumps(message).encode() + b"\0")
+        if not answered:
+            return None
         while True:
             while b"\0" not in self.pending:
                 if not select.select([self.inp], [], [], self.WAIT_S)[0]:
@@ -189,13 +193,16 @@ class DevTools:
         self.session = self.send("Target.attachToTarget", False, targetId=self.page,
                                  flatten=True)["sessionId"]
 
-    def tap(self, x, y, radius=None):
+    def tap(self, x, y, radius=None, loads_page=False):
         """A finger down and up at once at (x, y) of the page, in CSS pixels; with `radius`, the
-        finger's contact as a touch screen reports it, in CSS pixels."""
+        finger's contact as a touch screen reports it, in CSS pixels. A press that `loads_page`
+        anew has its lift sent with it: sent once the press is answered, the lift may reach
+        a page that never saw the press, and Chromium then never answers for it."""
         point = {"x": x, "y": y}
         if radius:
             point.update(radiusX=radius, radiusY=radius)
-        self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[point])
+        self.send("Input.dispatchTouchEvent", answered=not loads_page, type="touchStart",
+                  touchPoints=[point])
         self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def evaluate(self, expression):
