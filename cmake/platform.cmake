@@ -85,7 +85,7 @@ else()
     pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
     add_library(allegro INTERFACE)
     target_link_libraries(allegro INTERFACE PkgConfig::ALLEGRO PkgConfig::X11)
-    set(platform_source src/platform_unix.cpp src/platform_desktop.cpp)
+    set(platform_source src/platform_unix.cpp src/platform_desktop.cpp src/alsa_output.cpp)
     # The window's icon, the data generator's drawing, is compiled into the game (tools.cmake).
     set(data_parts ${CMAKE_BINARY_DIR}/data_parts)
     set(platform_include_directories ${data_parts})

@@ -30,6 +30,11 @@ void rest_until_input(int ms);
 // now: only while a level is played; the window's own close button keeps its rule.
 void offer_close_control(bool offered);
 
+// alsa_output.cpp (Unix's only)
+// The game's own sound output with the short queue a click wants, or what the library finds;
+// false: no device, and silence.
+bool start_game_output();
+
 // board.cpp
 void set_up_board();      // the empty board, legend and maker tag in buffer; the cell tables
 void build_cell_tables(); // centres of cells 1 to 88

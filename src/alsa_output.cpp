@@ -1,0 +1,362 @@
+// The game's own sound output on ALSA, a digital sound driver of the library's kind: the
+// library's mixer, each period written to the device by a thread of the game's own.
+#include "globals.h"
+#include "routines.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+#include <pthread.h>
+
+#include <dlfcn.h>
+#include <signal.h>
+
+#include <allegro/internal/aintern.h>
+#include <allegro/platform/aintunix.h>
+
+namespace {
+
+// ALSA's messages while the sound starts, held back until it is known whether a device was
+// found: without one they are nine lines of no use to a player on every start.
+char held_alsa_messages[4096]; // ALSA's messages while the sound starts, as many as fit
+size_t held_alsa_bytes = 0;    // of them
+
+// What the game calls of ALSA, found in its library when the sound starts: the game does not
+// link ALSA itself, and plays silent where it is not installed. A PCM and its settings are
+// opaque to the game.
+struct alsa_calls {
+    int (*open)(void** pcm, const char* name, int stream, int mode);
+    int (*close)(void* pcm);
+    int (*params_malloc)(void** params);
+    void (*params_free)(void* params);
+    int (*params_any)(void* pcm, void* params);
+    int (*set_access)(void* pcm, void* params, int access);
+    int (*set_format)(void* pcm, void* params, int format);
+    int (*set_channels)(void* pcm, void* params, unsigned channels);
+    int (*set_rate_near)(void* pcm, void* params, unsigned* rate, int* direction);
+    int (*set_period_near)(void* pcm, void* params, unsigned long* frames, int* direction);
+    int (*set_periods_near)(void* pcm, void* params, unsigned* periods, int* direction);
+    int (*apply)(void* pcm, void* params);
+    int (*get_period)(const void* params, unsigned long* frames, int* direction);
+    long (*write)(void* pcm, const void* frames, unsigned long count);
+    int (*recover)(void* pcm, int error, int silent);
+    int (*drop)(void* pcm);
+    const char* (*error_text)(int error);
+    int (*set_error_handler)(void (*handler)(const char*, int, const char*, int, const char*, ...));
+};
+
+// ALSA's numbers for what the game asks of it.
+constexpr int alsa_playback = 0;    // SND_PCM_STREAM_PLAYBACK
+constexpr int alsa_nonblocking = 1; // SND_PCM_NONBLOCK
+constexpr int alsa_interleaved = 3; // SND_PCM_ACCESS_RW_INTERLEAVED
+constexpr int alsa_s16 =            // SND_PCM_FORMAT_S16, the machine's own order
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 2 : 3;
+constexpr int alsa_error_underrun = -EPIPE; // the device ran dry
+constexpr int alsa_error_suspended = -ESTRPIPE;
+
+alsa_calls alsa{}; // ALSA's routines, once found
+bool alsa_found = false;
+
+// Find ALSA's routines, once; false where its library or one of them is not there.
+bool find_alsa() {
+    if (alsa_found) {
+        return true;
+    }
+    void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        return false;
+    }
+    bool whole = true;
+    const auto find = [&](auto& call, const char* name) {
+        call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
+        whole = whole && call != nullptr;
+    };
+    find(alsa.open, "snd_pcm_open");
+    find(alsa.close, "snd_pcm_close");
+    find(alsa.params_malloc, "snd_pcm_hw_params_malloc");
+    find(alsa.params_free, "snd_pcm_hw_params_free");
+    find(alsa.params_any, "snd_pcm_hw_params_any");
+    find(alsa.set_access, "snd_pcm_hw_params_set_access");
+    find(alsa.set_format, "snd_pcm_hw_params_set_format");
+    find(alsa.set_channels, "snd_pcm_hw_params_set_channels");
+    find(alsa.set_rate_near, "snd_pcm_hw_params_set_rate_near");
+    find(alsa.set_period_near, "snd_pcm_hw_params_set_period_size_near");
+    find(alsa.set_periods_near, "snd_pcm_hw_params_set_periods_near");
+    find(alsa.apply, "snd_pcm_hw_params");
+    find(alsa.get_period, "snd_pcm_hw_params_get_period_size");
+    find(alsa.write, "snd_pcm_writei");
+    find(alsa.recover, "snd_pcm_recover");
+    find(alsa.drop, "snd_pcm_drop");
+    find(alsa.error_text, "snd_strerror");
+    find(alsa.set_error_handler, "snd_lib_error_set_handler");
+    alsa_found = whole; // the library stays loaded: the library's own ALSA output may use it
+    return whole;
+}
+
+// ALSA's error handler while the sound starts: the message as ALSA would print it, kept.
+extern "C" void hold_alsa_message(const char* file, int line, const char* function, int error,
+                                  const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    char whole[768];
+    std::snprintf(whole, sizeof whole, "ALSA lib %s:%d:(%s) %s%s%s\n", file, line, function, text,
+                  error != 0 ? ": " : "", error != 0 ? alsa.error_text(error) : "");
+    const size_t room = sizeof held_alsa_messages - 1 - held_alsa_bytes;
+    const size_t length = std::min(std::strlen(whole), room);
+    std::memcpy(held_alsa_messages + held_alsa_bytes, whole, length);
+    held_alsa_bytes += length;
+    held_alsa_messages[held_alsa_bytes] = '\0';
+}
+
+// The game's sound output: the library's mixer, each period of it written to ALSA's device by
+// a thread of the game's own as soon as the device has room for it. A sound started between
+// two writes is in the next period; the library's own ALSA output looks for room every 10 ms
+// instead, and under a busy machine or a server that takes its periods in bursts (PipeWire) it
+// lets the device run dry, which cuts the sound. The queue starts as short as a click wants and
+// doubles each time the device runs dry, up to the longest: the shortest that stays whole on
+// the player's machine, found while the game is mostly silent.
+// The library's name for the output.
+constexpr int digi_game_output_id = AL_ID('T', 'R', 'S', 'A');
+extern DIGI_DRIVER digi_game_output; // below, with its routines
+
+void* output_pcm = nullptr;             // the device, while the output runs
+pthread_t output_writer;                // writes period after period while `output_on`
+std::atomic<bool> output_on{false};     // cleared to end the writer
+short* output_period = nullptr;         // one period of mixed frames, interleaved
+unsigned long output_period_frames = 0; // of a mixed period, as the device first took it
+unsigned long output_queue_period = 0;  // frames of the device's period now
+unsigned output_rate = 0;               // Hz, as the device took it
+int output_channels = 0;                // 1 or 2
+
+// The device the player's configuration names, as the library's own ALSA output reads it.
+const char* output_device() {
+    return get_config_string("sound", "alsa_device", "default");
+}
+
+// Whether the device can be opened for playing.
+int detect_output(int input) {
+    void* pcm = nullptr;
+    if (input != 0 || !find_alsa() ||
+        alsa.open(&pcm, output_device(), alsa_playback, alsa_nonblocking) < 0) {
+        return FALSE;
+    }
+    alsa.close(pcm);
+    return TRUE;
+}
+
+// Set the device to `sound_periods` periods of about `period` frames at about the given rate,
+// as near as it allows: the period it took (0 where it took none), and the rate in `rate`.
+unsigned long set_queue(unsigned long period, unsigned& rate) {
+    unsigned periods = sound_periods;
+    void* params = nullptr;
+    if (alsa.params_malloc(&params) < 0) {
+        return 0;
+    }
+    const bool set =
+        alsa.params_any(output_pcm, params) >= 0 &&
+        alsa.set_access(output_pcm, params, alsa_interleaved) >= 0 &&
+        alsa.set_format(output_pcm, params, alsa_s16) >= 0 &&
+        alsa.set_channels(output_pcm, params, static_cast<unsigned>(output_channels)) >= 0 &&
+        alsa.set_rate_near(output_pcm, params, &rate, nullptr) >= 0 &&
+        alsa.set_period_near(output_pcm, params, &period, nullptr) >= 0 &&
+        alsa.set_periods_near(output_pcm, params, &periods, nullptr) >= 0 &&
+        alsa.apply(output_pcm, params) >= 0 && alsa.get_period(params, &period, nullptr) >= 0;
+    alsa.params_free(params);
+    return set ? period : 0;
+}
+
+// After the device ran dry: a queue twice as long, up to the longest, else the same one again.
+// False where the device cannot go on.
+bool recover_from_underrun() {
+    const unsigned long longest =
+        (static_cast<unsigned long>(sound_period_most_frames) * output_rate + sound_period_rate -
+         1) /
+        sound_period_rate;
+    if (output_queue_period < longest) {
+        unsigned rate = output_rate;
+        alsa.drop(output_pcm);
+        const unsigned long longer = set_queue(output_queue_period * 2, rate);
+        if (longer != 0 && rate == output_rate) {
+            output_queue_period = longer;
+            return true;
+        }
+    }
+    return alsa.recover(output_pcm, alsa_error_underrun, 1) >= 0;
+}
+
+// Mix and write period after period, the thread's whole life. A device that was suspended is
+// made ready again; one that is gone ends the writing, and the game plays on silent.
+void* write_output(void*) {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr); // signals are the game thread's to take
+    while (output_on) {
+        _mix_some_samples(reinterpret_cast<uintptr_t>(output_period), 0, TRUE);
+        const short* frames = output_period;
+        unsigned long left = output_period_frames;
+        while (left > 0 && output_on) {
+            const long written = alsa.write(output_pcm, frames, left);
+            if (written == alsa_error_underrun) {
+                if (!recover_from_underrun()) {
+                    return nullptr;
+                }
+            } else if (written < 0) {
+                if (written != alsa_error_suspended ||
+                    alsa.recover(output_pcm, static_cast<int>(written), 1) < 0) {
+                    return nullptr;
+                }
+            } else {
+                frames += written * output_channels;
+                left -= static_cast<unsigned long>(written);
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Set the device to the game's shortest queue and the mixer to its periods, at the player's
+// rate and channels if set, then start writing.
+int start_output(int input, int voices) {
+    if (input != 0 || !find_alsa() ||
+        alsa.open(&output_pcm, output_device(), alsa_playback, 0) < 0) {
+        return -1;
+    }
+    output_rate = _sound_freq > 0 ? static_cast<unsigned>(_sound_freq) : sound_default_rate;
+    output_channels = _sound_stereo != 0 ? 2 : 1;
+    output_period_frames = set_queue(
+        (static_cast<unsigned long>(sound_period_frames) * output_rate + sound_period_rate - 1) /
+            sound_period_rate,
+        output_rate);
+    output_queue_period = output_period_frames;
+    output_period = output_period_frames == 0
+                        ? nullptr
+                        : new (std::nothrow) short[output_period_frames *
+                                                   static_cast<unsigned long>(output_channels)];
+    bool started =
+        output_period != nullptr &&
+        _mixer_init(static_cast<int>(output_period_frames) * output_channels,
+                    static_cast<int>(output_rate), output_channels == 2, TRUE, &voices) == 0;
+    if (started) {
+        digi_game_output.voices = voices;
+        output_on = true;
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, sound_writer_stack_bytes);
+        started = pthread_create(&output_writer, &attributes, write_output, nullptr) == 0;
+        pthread_attr_destroy(&attributes);
+        if (!started) {
+            output_on = false;
+            _mixer_exit();
+        }
+    }
+    if (!started) {
+        delete[] output_period;
+        output_period = nullptr;
+        alsa.close(output_pcm);
+        output_pcm = nullptr;
+        return -1;
+    }
+    return 0;
+}
+
+// Stop writing, let the queue go and hand the mixer back.
+void stop_output(int input) {
+    if (input != 0 || output_pcm == nullptr) {
+        return;
+    }
+    output_on = false;
+    pthread_join(output_writer, nullptr);
+    alsa.drop(output_pcm);
+    alsa.close(output_pcm);
+    output_pcm = nullptr;
+    _mixer_exit();
+    delete[] output_period;
+    output_period = nullptr;
+}
+
+// The frames the mixer fills at a time, for the library's streams.
+int output_buffer_size() {
+    return static_cast<int>(output_period_frames);
+}
+
+// The game's sound output as the library's sound routines see a driver: its own start, stop and
+// buffer, the library's mixer for every voice.
+DIGI_DRIVER digi_game_output = {digi_game_output_id,
+                                empty_string,
+                                empty_string,
+                                "ALSA",
+                                0,
+                                0,
+                                MIXER_MAX_SFX,
+                                MIXER_DEF_SFX,
+                                detect_output,
+                                start_output,
+                                stop_output,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                output_buffer_size,
+                                _mixer_init_voice,
+                                _mixer_release_voice,
+                                _mixer_start_voice,
+                                _mixer_stop_voice,
+                                _mixer_loop_voice,
+                                _mixer_get_position,
+                                _mixer_set_position,
+                                _mixer_get_volume,
+                                _mixer_set_volume,
+                                _mixer_ramp_volume,
+                                _mixer_stop_volume_ramp,
+                                _mixer_get_frequency,
+                                _mixer_set_frequency,
+                                _mixer_sweep_frequency,
+                                _mixer_stop_frequency_sweep,
+                                _mixer_get_pan,
+                                _mixer_set_pan,
+                                _mixer_sweep_pan,
+                                _mixer_stop_pan_sweep,
+                                _mixer_set_echo,
+                                _mixer_set_tremolo,
+                                _mixer_set_vibrato,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0};
+} // namespace
+
+// The sound output with a short queue, so that a sound is heard as its click is made: the
+// game's own first, then what the library finds (a player's configuration may name either).
+// ALSA's messages are shown only where a device was found.
+bool start_game_output() {
+    if (_unix_digi_driver_list != nullptr) { // the library's Unix system keeps its outputs there
+        _unix_register_digi_driver(digi_game_output_id, &digi_game_output, TRUE, TRUE);
+    }
+    held_alsa_bytes = 0;
+    held_alsa_messages[0] = '\0';
+    const bool holding = find_alsa();
+    if (holding) {
+        alsa.set_error_handler(hold_alsa_message);
+    }
+    const bool found = install_sound_or_silence(MIDI_AUTODETECT);
+    if (holding) {
+        alsa.set_error_handler(nullptr);
+    }
+    if (found) {
+        std::fputs(held_alsa_messages, stderr);
+    }
+    return found;
+}
