@@ -2,7 +2,7 @@
 # `allegro`), the game's own files for it (platform_source: its platform_*.cpp, with what the
 # desktops share, and platform_include_directories),
 # what each program needs (platform_program), the data file (the target game_data, for
-# ${CMAKE_BINARY_DIR}/elementy.dat) and the folder of the platform's own build files
+# ${CMAKE_BINARY_DIR}/${data_file_name}) and the folder of the platform's own build files
 # (platform_folder). A cross build takes the data file, the icon and the layout from a native
 # build of the same source (TRASA_NATIVE_BUILD), and its library from allegro/build.sh
 # (TRASA_ALLEGRO, its install folder).
@@ -10,7 +10,7 @@ if(CMAKE_CROSSCOMPILING)
     set(TRASA_ALLEGRO "" CACHE PATH "the library built for this platform (allegro/build.sh)")
     set(TRASA_NATIVE_BUILD "" CACHE PATH "a native build of the game: its data file and icon")
     if(NOT EXISTS "${TRASA_ALLEGRO}/lib/liballeg.a" OR
-       NOT EXISTS "${TRASA_NATIVE_BUILD}/elementy.dat")
+       NOT EXISTS "${TRASA_NATIVE_BUILD}/${data_file_name}")
         message(FATAL_ERROR "set TRASA_ALLEGRO and TRASA_NATIVE_BUILD (scripts/cross.sh)")
     endif()
     add_library(allegro INTERFACE)
@@ -19,12 +19,13 @@ if(CMAKE_CROSSCOMPILING)
     set(platform_include_directories "")
     # The data file, byte for byte the native build's.
     add_custom_command(
-        OUTPUT ${CMAKE_BINARY_DIR}/elementy.dat
-        COMMAND ${CMAKE_COMMAND} -E copy ${TRASA_NATIVE_BUILD}/elementy.dat ${CMAKE_BINARY_DIR}
-        DEPENDS ${TRASA_NATIVE_BUILD}/elementy.dat
-        COMMENT "Copying elementy.dat"
+        OUTPUT ${CMAKE_BINARY_DIR}/${data_file_name}
+        COMMAND ${CMAKE_COMMAND} -E copy ${TRASA_NATIVE_BUILD}/${data_file_name}
+                ${CMAKE_BINARY_DIR}
+        DEPENDS ${TRASA_NATIVE_BUILD}/${data_file_name}
+        COMMENT "Copying ${data_file_name}"
         VERBATIM)
-    add_custom_target(game_data DEPENDS ${CMAKE_BINARY_DIR}/elementy.dat)
+    add_custom_target(game_data DEPENDS ${CMAKE_BINARY_DIR}/${data_file_name})
 endif()
 
 if(WIN32)

@@ -2,11 +2,15 @@
 # starts the program from its data folder, a desktop entry, an icon, metainfo and a manual page.
 include(GNUInstallDirs)
 install(TARGETS trasa RUNTIME DESTINATION lib/games/trasa)
-install(FILES ${CMAKE_BINARY_DIR}/elementy.dat DESTINATION share/games/trasa)
+install(FILES ${CMAKE_BINARY_DIR}/${data_file_name} DESTINATION share/games/trasa)
 install(PROGRAMS dist/trasa.in DESTINATION games RENAME trasa)
 install(FILES ${data_parts}/icon.png
         DESTINATION share/icons/hicolor/64x64/apps RENAME io.trasa.Trasa.png)
-install(FILES dist/io.trasa.Trasa.metainfo.xml DESTINATION share/metainfo)
-install(FILES dist/trasa.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# The metainfo and the manual page name the release and the data file from their owners.
+configure_file(dist/io.trasa.Trasa.metainfo.xml.in ${CMAKE_BINARY_DIR}/io.trasa.Trasa.metainfo.xml
+               @ONLY)
+configure_file(dist/trasa.6.in ${CMAKE_BINARY_DIR}/trasa.6 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/io.trasa.Trasa.metainfo.xml DESTINATION share/metainfo)
+install(FILES ${CMAKE_BINARY_DIR}/trasa.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(CODE "set(source_dir \"${CMAKE_SOURCE_DIR}\")")
 install(SCRIPT dist/install_desktop.cmake)

@@ -188,9 +188,10 @@ constexpr int grid_top = board_frame.y1;      // ... and rows from its top
 constexpr const char* legend_text =
     "Esc=Wyjscie   S=Start   F=Finisz       Poziom:        Zycia:     ";
 constexpr spot legend_at{19, 6}; // text; its shadow one pixel right and down
-constexpr const char* maker_tag_text = "Trasa - wersja 1.0";
+// The release, as the build hands it in from the one record of releases (debian/changelog).
+constexpr const char* game_version = TRASA_VERSION;
+constexpr const char* maker_tag_text = "Trasa - wersja " TRASA_VERSION;
 constexpr spot maker_tag_at{632, 8};    // built-in 8 x 8 font, shadowed likewise
-constexpr int hud_char_width = 8;       // every place after the legend assumes the font advances so
 constexpr spot level_number_at{390, 6}; // two character cells, opaque background
 constexpr int widest_padded_level = 9;  // levels up to this get a leading blank
 constexpr spot life_icons_at{502, 7};   // first icon; the rest follow to the right

@@ -1,5 +1,5 @@
 # The programs that make and check the data file, run at build time on the building machine: the
-# data file elementy.dat (the target game_data), the window's icon and the installed icon, the
+# data file (the target game_data), the window's icon and the installed icon, the
 # data-file checker, and the game's layout as JSON for the scripts and tests.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 
@@ -35,13 +35,13 @@ add_custom_command(
 # The parts are made by game_data alone: a second target listing them would run their rule twice
 # at once. The game's window icon is among them, which is why the game waits for game_data.
 add_custom_command(
-    OUTPUT ${CMAKE_BINARY_DIR}/elementy.dat
-    COMMAND sh ${CMAKE_SOURCE_DIR}/tools/assemble_data.sh ${CMAKE_BINARY_DIR}/elementy.dat
+    OUTPUT ${CMAKE_BINARY_DIR}/${data_file_name}
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tools/assemble_data.sh ${CMAKE_BINARY_DIR}/${data_file_name}
             ${data_parts}
     DEPENDS ${parts} ${CMAKE_SOURCE_DIR}/tools/assemble_data.sh
-    COMMENT "Making elementy.dat"
+    COMMENT "Making ${data_file_name}"
     VERBATIM)
-add_custom_target(game_data ALL DEPENDS ${CMAKE_BINARY_DIR}/elementy.dat)
+add_custom_target(game_data ALL DEPENDS ${CMAKE_BINARY_DIR}/${data_file_name})
 
 # Checks any data file against what the game needs of it.
 add_executable(check-data tools/check_data.cpp)

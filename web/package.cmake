@@ -13,14 +13,14 @@ set_target_properties(bare_window PROPERTIES OUTPUT_NAME trasa
 
 # Every file of the page a site serves, said here alone: the build writes their names into
 # page_files.txt, which the scripts that copy the page and the tests read.
-set(page_names index.html page.js manifest.webmanifest trasa.js trasa.wasm elementy.dat icon.png
+set(page_names index.html page.js manifest.webmanifest trasa.js trasa.wasm ${data_file_name} icon.png
     icon-192.png icon-512.png offline.js)
 list(JOIN page_names "\n" page_list)
 file(WRITE ${CMAKE_BINARY_DIR}/page_files.txt "${page_list}\n")
 
 # The page's own files with the game's facts written in, from the layout the native build's
 # check-data writes from the game's constants: the picture's size, the data file's name and
-# bound, the backdrop's colour as the port shows its 5-6-5 pixels (each part's bits repeated);
+# bound, the refusal's heading, the backdrop's colour as the port shows its 5-6-5 pixels;
 # and the program's memory as it is linked (platform.cmake).
 set(layout ${TRASA_NATIVE_BUILD}/layout.json)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${layout})
@@ -31,11 +31,10 @@ string(JSON data_file_max_bytes GET ${layout_json} numbers data_file_max_bytes)
 string(JSON data_stream_max_bytes GET ${layout_json} numbers data_stream_max_bytes)
 math(EXPR data_stream_max_mb "${data_stream_max_bytes} >> 20")
 string(JSON page_folder_shown GET ${layout_json} numbers page_folder_shown)
-string(JSON data_file_name GET ${layout_json} texts data_file_name)
-string(JSON backdrop GET ${layout_json} palette color_backdrop)
-math(EXPR red "(${backdrop} >> 11 & 31) << 3 | (${backdrop} >> 13 & 7)")
-math(EXPR green "(${backdrop} >> 5 & 63) << 2 | (${backdrop} >> 9 & 3)")
-math(EXPR blue "(${backdrop} & 31) << 3 | (${backdrop} >> 2 & 7)")
+string(JSON refusal_heading GET ${layout_json} texts refusal_heading)
+string(JSON red GET ${layout_json} palette_rgb color_backdrop 0)
+string(JSON green GET ${layout_json} palette_rgb color_backdrop 1)
+string(JSON blue GET ${layout_json} palette_rgb color_backdrop 2)
 set(backdrop_rgb "rgb(${red}, ${green}, ${blue})")
 math(EXPR backdrop_hex "${red} << 16 | ${green} << 8 | ${blue} | 1 << 24" OUTPUT_FORMAT HEXADECIMAL)
 string(REGEX REPLACE "^0x1" "#" backdrop_hex ${backdrop_hex})
@@ -49,7 +48,7 @@ set(touch_icon ${TRASA_NATIVE_BUILD}/data_parts/icon-192.png)
 set(web_icons ${web_icon} ${touch_icon} ${TRASA_NATIVE_BUILD}/data_parts/icon-512.png)
 # Those copied into the build as they are; the program and the data file are made there.
 set(copied ${page_names})
-list(REMOVE_ITEM copied trasa.js trasa.wasm elementy.dat offline.js)
+list(REMOVE_ITEM copied trasa.js trasa.wasm ${data_file_name} offline.js)
 list(TRANSFORM copied PREPEND ${CMAKE_BINARY_DIR}/)
 add_custom_command(
     OUTPUT ${copied}
@@ -61,24 +60,24 @@ add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/trasa.html
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/single_page.py
             ${CMAKE_BINARY_DIR}/page/index.html ${CMAKE_BINARY_DIR}/page/page.js
-            $<TARGET_FILE_DIR:trasa_single>/trasa_single.js ${TRASA_NATIVE_BUILD}/elementy.dat
+            $<TARGET_FILE_DIR:trasa_single>/trasa_single.js ${TRASA_NATIVE_BUILD}/${data_file_name}
             ${web_icon} ${touch_icon} ${CMAKE_BINARY_DIR}/trasa.html
     DEPENDS trasa_single ${page_files} ${CMAKE_SOURCE_DIR}/web/single_page.py
-            ${TRASA_NATIVE_BUILD}/elementy.dat ${web_icon} ${touch_icon}
+            ${TRASA_NATIVE_BUILD}/${data_file_name} ${web_icon} ${touch_icon}
     COMMENT "Making trasa.html"
     VERBATIM)
 # The service worker names every other file of the page with its sum: made once they are.
 set(kept ${page_names})
 list(REMOVE_ITEM kept offline.js)
 set(kept_paths ${kept})
-list(REMOVE_ITEM kept_paths elementy.dat)
+list(REMOVE_ITEM kept_paths ${data_file_name})
 list(TRANSFORM kept_paths PREPEND ${CMAKE_BINARY_DIR}/)
 add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/offline.js
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/offline_worker.py
             ${CMAKE_SOURCE_DIR}/web/offline.js ${CMAKE_BINARY_DIR}/offline.js ${CMAKE_BINARY_DIR}
             ${kept}
-    DEPENDS trasa game_data ${kept_paths} ${TRASA_NATIVE_BUILD}/elementy.dat
+    DEPENDS trasa game_data ${kept_paths} ${TRASA_NATIVE_BUILD}/${data_file_name}
             ${CMAKE_SOURCE_DIR}/web/offline.js
             ${CMAKE_SOURCE_DIR}/web/offline_worker.py
     COMMENT "Making offline.js"

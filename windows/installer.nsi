@@ -2,6 +2,7 @@
 ; a Start-menu shortcut that starts the game in its own folder, and an uninstaller registered
 ; with Windows that removes every file the installer put there.
 ; makensis -DPROGRAM=trasa.exe -DFOLDER=<the build> -DICON=icon.ico -DVERSION=1.0
+;          -DDATA=elementy.dat
 ;          -DOUTPUT=trasa-setup.exe installer.nsi
 ; A 64-bit installer for the 64-bit program: it also runs where Windows (or Wine) has no 32-bit
 ; part.
@@ -29,7 +30,7 @@ Section "Trasa"
     SetRegView 64
     SetOutPath "$INSTDIR"
     File "${PROGRAM}"
-    File "${FOLDER}\elementy.dat"
+    File "${FOLDER}\${DATA}"
     File "${FOLDER}\LICENSE.txt"
     File "${FOLDER}\COPYRIGHT.txt"
     WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -50,7 +51,7 @@ Section "Uninstall"
     SetRegView 64
     Delete "$SMPROGRAMS\Trasa.lnk"
     Delete "$INSTDIR\trasa.exe"
-    Delete "$INSTDIR\elementy.dat"
+    Delete "$INSTDIR\${DATA}"
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\COPYRIGHT.txt"
     Delete "$INSTDIR\uninstall.exe"

@@ -1,5 +1,5 @@
 # The Windows program as players get it: trasa.exe with the game's icon as its resource (named as
-# the library's Windows port looks for it), elementy.dat and the licences beside it, the
+# the library's Windows port looks for it), the data file and the licences beside it, the
 # installer trasa-setup.exe and trasa-windows.zip.
 set(windows_icon ${TRASA_NATIVE_BUILD}/data_parts/icon.ico)
 configure_file(windows/trasa.rc.in ${CMAKE_BINARY_DIR}/trasa.rc @ONLY)
@@ -22,9 +22,9 @@ find_program(MAKENSIS makensis REQUIRED)
 add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/trasa-setup.exe
     COMMAND ${MAKENSIS} -V2 -DPROGRAM=$<TARGET_FILE:trasa> -DFOLDER=${CMAKE_BINARY_DIR}
-            -DICON=${windows_icon} -DVERSION=${PROJECT_VERSION}
+            -DICON=${windows_icon} -DVERSION=${PROJECT_VERSION} -DDATA=${data_file_name}
             -DOUTPUT=${CMAKE_BINARY_DIR}/trasa-setup.exe ${CMAKE_SOURCE_DIR}/windows/installer.nsi
-    DEPENDS trasa ${CMAKE_BINARY_DIR}/elementy.dat ${licence_texts}
+    DEPENDS trasa ${CMAKE_BINARY_DIR}/${data_file_name} ${licence_texts}
             ${CMAKE_SOURCE_DIR}/windows/installer.nsi ${windows_icon}
     COMMENT "Making trasa-setup.exe"
     VERBATIM)
@@ -32,11 +32,11 @@ add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/trasa-windows.zip
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/zip
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/zip/Trasa
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:trasa> ${CMAKE_BINARY_DIR}/elementy.dat
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:trasa> ${CMAKE_BINARY_DIR}/${data_file_name}
             ${licence_texts} ${CMAKE_BINARY_DIR}/zip/Trasa
     COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip
             ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/trasa-windows.zip --format=zip Trasa
-    DEPENDS trasa ${CMAKE_BINARY_DIR}/elementy.dat ${licence_texts}
+    DEPENDS trasa ${CMAKE_BINARY_DIR}/${data_file_name} ${licence_texts}
     COMMENT "Making trasa-windows.zip"
     VERBATIM)
 add_custom_target(windows_packages ALL

@@ -2,6 +2,7 @@
 launcher that finds its data from any working directory."""
 import configparser
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -12,7 +13,7 @@ import harness
 
 LAYOUT = [
     "lib/games/trasa/trasa",
-    "share/games/trasa/elementy.dat",
+    "share/games/trasa/" + harness.DATA_NAME,
     "games/trasa",
     "share/applications/io.trasa.Trasa.desktop",
     "share/icons/hicolor/64x64/apps/io.trasa.Trasa.png",
@@ -64,6 +65,21 @@ class Install(unittest.TestCase):
                               capture_output=True, text=True, timeout=30)
         self.assertEqual((lint.returncode, lint.stdout + lint.stderr), (0, ""),
                          "the manual page has nothing for mandoc to warn of")
+
+    def test_every_place_that_shows_the_release_shows_the_changelog_s(self):
+        with open(os.path.join(harness.SOURCE, "debian", "changelog")) as f:
+            release = re.match(r"trasa \(([^)]+)\) ", f.readline()).group(1)
+        self.install("/usr", destdir=self.stage)
+        root = os.path.join(self.stage, "usr")
+        with open(os.path.join(root, LAYOUT[6])) as f:
+            heading = f.readline()
+        with open(os.path.join(root, LAYOUT[5])) as f:
+            releases = re.findall(r'<release version="([^"]+)"', f.read())
+        shown = {"the game": harness.TEXTS["game_version"],
+                 "the window's tag": harness.TEXTS["maker_tag_text"].rsplit(" ", 1)[-1],
+                 "the manual page": re.search(r'"Trasa ([^"]+)"', heading).group(1),
+                 "the metainfo's newest release": releases[0]}
+        self.assertEqual(shown, dict.fromkeys(shown, release))
 
     def test_the_desktop_entry_command_starts_the_game_from_anywhere(self):
         prefix = os.path.join(self.stage, "usr")

@@ -4,7 +4,7 @@ close button, Ctrl+C in the console it was started from, the end of the session,
 missing and a damaged data file in a message box; and the installer, silent, the game started
 from its shortcut, and the uninstaller leaving nothing behind.
 
-TRASA_GAME names trasa.exe (in the Windows build, beside elementy.dat and the installer);
+TRASA_GAME names trasa.exe (in the Windows build, beside the data file and the installer);
 TRASA_BUILD a native build, for the layout and the pictures the screen is read against;
 TRASA_HIGH_ADDRESSES the shim every start but the shortcut's goes through, which leaves the
 program nothing below 4 GB."""
@@ -186,14 +186,14 @@ class UnderWine(harness.GameTest):
     def test_missing_and_damaged_data_files_are_refused_in_a_message_box(self):
         with open(harness.DATA, "rb") as f:
             built = f.read()
-        for name, data, fault in (("missing", None, "cannot open elementy.dat in "),
+        for name, data, fault in (("missing", None, "cannot open " + harness.DATA_NAME + " in "),
                                   ("damaged", built[:len(built) // 2], "is damaged: ")):
             with self.subTest(name):
                 # The game started in a folder whose data file is missing or damaged.
                 folder = tempfile.mkdtemp(prefix="trasa-wine-")
                 self.addCleanup(shutil.rmtree, folder, True)
                 if data is not None:
-                    with open(os.path.join(folder, "elementy.dat"), "wb") as f:
+                    with open(os.path.join(folder, harness.DATA_NAME), "wb") as f:
                         f.write(data)
                 display = wine_display(self)
                 env = dict(display.env, **WINE)
@@ -227,14 +227,17 @@ class Installer(unittest.TestCase):
         shutil.rmtree(INSTALLED, ignore_errors=True)
         self.assertEqual(self.wine(SETUP, "/S").returncode, 0)
         self.assertEqual(sorted(os.listdir(INSTALLED)),
-                         ["COPYRIGHT.txt", "LICENSE.txt", "elementy.dat", "trasa.exe",
+                         ["COPYRIGHT.txt", "LICENSE.txt", harness.DATA_NAME, "trasa.exe",
                           "uninstall.exe"])
-        with open(harness.DATA, "rb") as a, open(os.path.join(INSTALLED, "elementy.dat"),
+        with open(harness.DATA, "rb") as a, open(os.path.join(INSTALLED, harness.DATA_NAME),
                                                  "rb") as b:
             self.assertEqual(a.read(), b.read(), "the data file, byte for byte")
         key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Trasa"
         self.assertIn("uninstall.exe", self.wine("reg", "query", key, "/v",
                                                  "UninstallString").stdout)
+        # Windows lists the release the game shows.
+        self.assertIn(harness.TEXTS["game_version"], self.wine("reg", "query", key, "/v",
+                                                               "DisplayVersion").stdout.split())
         # The shortcut as the Start menu opens it: the game finds its data in its own folder.
         starter = subprocess.Popen(["wine", "start", SHORTCUT], env=dict(self.display.env, **WINE),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
