@@ -68,6 +68,7 @@ constexpr const char* window_class = "Trasa";          // ... and the desktop en
 // page, whose note must show the reason after it on a phone's screen), its middle left out, so
 // that the reason after it is always there to read.
 constexpr size_t refusal_room = 4096;
+constexpr const char* refusal_heading = "Trasa cannot start:"; // above the reason, box and page
 constexpr size_t folder_shown = 1024;
 constexpr size_t page_folder_shown = 120;
 
@@ -84,6 +85,19 @@ constexpr int color_frame = 0x3646;     // green: board frame
 constexpr int color_highlight = 0x030C; // mid teal: lit game-over button
 constexpr int color_black = 0x0000;     // first clear, shadows, credit background, button unlight
 constexpr int color_mask = 0xF81F;      // the library's transparent pixel at 16 bpp (magenta)
+
+// An 8-bit colour: red, green and blue, 0 to 255.
+struct rgb8 {
+    int r, g, b;
+};
+
+// The colour a screen of more bits shows a 16-bit pixel in, each part's high bits repeated into
+// its low ones: the data tools draw the sheet in it, and the layout hands it to the page and the
+// tests.
+constexpr rgb8 shown_color(int pixel) {
+    const int r = pixel >> 11 & 31, g = pixel >> 5 & 63, b = pixel & 31;
+    return {r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2};
+}
 
 // ---------------------------------------------------------------------------------------------
 // Data file objects, by position

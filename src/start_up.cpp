@@ -81,7 +81,7 @@ void in_lines(const char* text, size_t width, char* out, size_t room) {
             std::snprintf(lines, sizeof lines, "%s", text);
         }
         set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-        allegro_message("Trasa cannot start:\n%s\n", lines);
+        allegro_message("%s\n%s\n", refusal_heading, lines);
     }
     std::exit(EXIT_FAILURE);
 }

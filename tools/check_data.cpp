@@ -172,6 +172,7 @@ void print_layout() {
     const auto quad = [](int a, int b, int c, int d) {
         return format("[%d, %d, %d, %d]", a, b, c, d);
     };
+    const auto triple = [](const rgb8& c) { return format("[%d, %d, %d]", c.r, c.g, c.b); };
     const auto section = [](const char* name, const std::vector<std::string>& entries,
                             bool last = false) {
         std::printf("  \"%s\": {\n", name);
@@ -185,6 +186,8 @@ void print_layout() {
 #define ZONE(z) NAMED(z, quad(z.x1, z.y1, z.x2, z.y2))
 #define SPOT(s) NAMED(s, pair(s.x, s.y))
 #define NUMBER(n) NAMED(n, std::to_string(n))
+#define COLOR(c) NAMED(c, triple(shown_color(c)))
+#define TEXT(t) NAMED(t, "\"" + std::string(t) + "\"")
     std::printf("{\n");
     section("palette", {NUMBER(color_level), NUMBER(color_text), NUMBER(color_accent),
                         NUMBER(color_backdrop), NUMBER(color_board), NUMBER(color_frame),
@@ -209,9 +212,18 @@ void print_layout() {
                         NUMBER(life_icon_pitch), NUMBER(sheet_min_w), NUMBER(sheet_min_h),
                         NUMBER(data_object_count), NUMBER(data_stream_max_bytes),
                         NUMBER(data_file_max_bytes), NUMBER(page_folder_shown)});
+    section("palette_rgb", {COLOR(color_level), COLOR(color_text), COLOR(color_accent),
+                            COLOR(color_backdrop), COLOR(color_board), COLOR(color_frame),
+                            COLOR(color_highlight), COLOR(color_black), COLOR(color_mask)});
+    build_cell_tables();
+    std::vector<std::string> cells;
+    for (int n = 1; n <= cell_count; ++n) {
+        cells.push_back(format("\"%d\": [%d, %d]", n, cell_x[n], cell_y[n]));
+    }
+    section("cell_centres", cells);
     section("texts",
-            {NAMED(data_file_name, "\"" + std::string(data_file_name) + "\""),
-             NAMED(window_title, "\"" + std::string(window_title) + "\"")},
+            {TEXT(data_file_name), TEXT(window_title), TEXT(game_version), TEXT(maker_tag_text),
+             TEXT(refusal_heading)},
             true);
     std::printf("}\n");
 #undef NAMED
@@ -219,6 +231,8 @@ void print_layout() {
 #undef ZONE
 #undef SPOT
 #undef NUMBER
+#undef COLOR
+#undef TEXT
 }
 
 } // namespace

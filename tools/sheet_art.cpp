@@ -26,11 +26,11 @@ struct rgb {
 
 // A 16-bit pixel value as the exact 8-bit colour that the grabber turns back into it.
 void put565(picture& sheet, int x, int y, unsigned v) {
-    const unsigned r5 = (v >> 11) & 31, g6 = (v >> 5) & 63, b5 = v & 31;
+    const rgb8 c = shown_color(static_cast<int>(v));
     uint8_t* p = &sheet.rgb[(static_cast<size_t>(y) * sheet.w + x) * 3];
-    p[0] = static_cast<uint8_t>((r5 << 3) | (r5 >> 2));
-    p[1] = static_cast<uint8_t>((g6 << 2) | (g6 >> 4));
-    p[2] = static_cast<uint8_t>((b5 << 3) | (b5 >> 2));
+    p[0] = static_cast<uint8_t>(c.r);
+    p[1] = static_cast<uint8_t>(c.g);
+    p[2] = static_cast<uint8_t>(c.b);
 }
 
 // Nearest 16-bit value of an 8-bit colour.
@@ -176,59 +176,63 @@ const rgb teal_line{0.0, 0.55, 0.50};
 
 // The start marker: a green disc with "S", centred where the cell's centre falls.
 void draw_start(cairo_t* cr) {
-    cairo_arc(cr, 17, 17, 14.5, 0, 2 * pi);
+    const double c = end_marker_offset; // the cell's centre, from the marker's corner
+    cairo_arc(cr, c, c, 14.5, 0, 2 * pi);
     set(cr, start_dark);
     cairo_fill_preserve(cr);
     cairo_set_line_width(cr, 2);
     set(cr, white);
     cairo_stroke(cr);
-    cairo_arc(cr, 17, 17, 11.5, 0, 2 * pi);
+    cairo_arc(cr, c, c, 11.5, 0, 2 * pi);
     set(cr, start_green);
     cairo_fill(cr);
     set(cr, white);
-    centred_text(cr, "S", 16, 17, 17);
+    centred_text(cr, "S", 16, c, c);
 }
 
 // The finish marker: a red rounded square with "F": another shape as well as another colour.
 void draw_finish(cairo_t* cr) {
-    rounded(cr, 3, 3, 28, 28, 5);
+    const double c = end_marker_offset;
+    rounded(cr, c - 14, c - 14, 28, 28, 5);
     set(cr, finish_dark);
     cairo_fill_preserve(cr);
     cairo_set_line_width(cr, 2);
     set(cr, white);
     cairo_stroke(cr);
-    rounded(cr, 6, 6, 22, 22, 3);
+    rounded(cr, c - 11, c - 11, 22, 22, 3);
     set(cr, finish_red);
     cairo_fill(cr);
     set(cr, white);
-    centred_text(cr, "F", 16, 17, 17);
+    centred_text(cr, "F", 16, c, c);
 }
 
 // A waypoint: a smaller amber ring with a dot, inside the top-left 28 x 28 used by the blink.
 void draw_waypoint(cairo_t* cr) {
-    cairo_arc(cr, 15, 15, 11, 0, 2 * pi);
+    const double c = waypoint_marker_offset;
+    cairo_arc(cr, c, c, 11, 0, 2 * pi);
     set(cr, waypoint_dark);
     cairo_fill_preserve(cr);
     cairo_set_line_width(cr, 3);
     set(cr, waypoint_amber);
     cairo_stroke(cr);
-    cairo_arc(cr, 15, 15, 4.5, 0, 2 * pi);
+    cairo_arc(cr, c, c, 4.5, 0, 2 * pi);
     set(cr, waypoint_amber);
     cairo_fill(cr);
 }
 
 // The other blink frame: a white disc with a dark cross, the opposite of the amber waypoint.
 void draw_blink(cairo_t* cr) {
-    cairo_arc(cr, 15, 15, 11.5, 0, 2 * pi);
+    const double c = waypoint_marker_offset;
+    cairo_arc(cr, c, c, 11.5, 0, 2 * pi);
     set(cr, white);
     cairo_fill(cr);
     cairo_set_line_width(cr, 3.5);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     set(cr, finish_dark);
-    cairo_move_to(cr, 10, 10);
-    cairo_line_to(cr, 20, 20);
-    cairo_move_to(cr, 20, 10);
-    cairo_line_to(cr, 10, 20);
+    cairo_move_to(cr, c - 5, c - 5);
+    cairo_line_to(cr, c + 5, c + 5);
+    cairo_move_to(cr, c + 5, c - 5);
+    cairo_line_to(cr, c - 5, c + 5);
     cairo_stroke(cr);
 }
 

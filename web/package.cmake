@@ -1,5 +1,5 @@
 # The page as players get it: index.html with page.js, the program (trasa.js, trasa.wasm),
-# elementy.dat, the manifest and the icons beside it, and trasa.html, one file that holds them
+# the data file, the manifest and the icons beside it, and trasa.html, one file that holds them
 # all.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 

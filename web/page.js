@@ -25,6 +25,11 @@
   // until the browser collects them, and Firefox may not for many games.
   var memory = null, compiled = null;
 
+  // The refusal of a program file that did not come whole.
+  function unusable(name) {
+    return 'Nie mozna uruchomic gry: plik ' + name + ' jest niedostepny lub uszkodzony.';
+  }
+
   // The script runs: the note's line for a page whose script never ran is not for this one.
   var late = note.querySelector('.late');
   if (late) note.removeChild(late);
@@ -129,7 +134,7 @@
   // the console too, as the program writes its own there.
   function refuse(text) {
     controls.hidden = true;
-    show('Trasa cannot start:\n' + text);
+    show('@refusal_heading@\n' + text);
     console.warn('trasa: ' + text);
   }
 
@@ -239,7 +244,6 @@
   // it: the loader's own fetch says nothing while it comes, and nothing when it stops. Compiled
   // once, for every game the page plays.
   function program_wasm(imports, receive) {
-    var broken = 'Nie mozna uruchomic gry: plik trasa.wasm jest niedostepny lub uszkodzony.';
     var made;
     if (compiled) {
       made = WebAssembly.instantiate(compiled, imports).then(function (instance) {
@@ -257,7 +261,8 @@
       receive(program.instance, program.module);
     }, function (why) {
       failed(why === 'stopped' ? 'Nie mozna uruchomic gry: plik trasa.wasm przestal ' +
-                                 'nadchodzic z witryny; sprawdz polaczenie.' : broken);
+                                 'nadchodzic z witryny; sprawdz polaczenie.'
+                               : unusable('trasa.wasm'));
     });
     return {}; // the exports come to `receive`
   }
@@ -300,7 +305,7 @@
       },
       onAbort: function (what) {
         failed(ready ? 'Gra zatrzymala sie z bledem (' + what + ').'
-                     : 'Nie mozna uruchomic gry: plik trasa.wasm jest niedostepny lub uszkodzony.');
+                     : unusable('trasa.wasm'));
       },
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); }
@@ -435,7 +440,7 @@
            'otworz strone w innej przegladarce.');
     return;
   }
-  var missing = 'Nie mozna uruchomic gry: plik trasa.js jest niedostepny lub uszkodzony.';
+  var missing = unusable('trasa.js');
   if (typeof start_trasa === 'function') {
     start();
     return;

@@ -33,15 +33,17 @@ GAME = os.environ.get("TRASA_GAME", os.path.join(BUILD, "trasa"))
 HIGH_ADDRESSES = ([os.environ["TRASA_HIGH_ADDRESSES"]] if "TRASA_HIGH_ADDRESSES" in os.environ
                   else [])
 RUN = ["wine", *HIGH_ADDRESSES, GAME] if GAME.endswith(".exe") else [GAME]
-DATA = os.path.join(BUILD, "elementy.dat")
-PARTS = os.path.join(BUILD, "data_parts")
-
 with open(os.path.join(BUILD, "layout.json")) as _f:
     LAYOUT = json.load(_f)
+TEXTS = LAYOUT["texts"]
+DATA_NAME = TEXTS["data_file_name"]  # the data file's name, as the game opens it
+DATA = os.path.join(BUILD, DATA_NAME)
+PARTS = os.path.join(BUILD, "data_parts")
 REGIONS = LAYOUT["regions"]  # name: (x, y, w, h) on the sheet
 PLACES = LAYOUT["places"]  # name: (x, y) on the screen
 ZONES = LAYOUT["zones"]  # name: (x1, y1, x2, y2) on the screen, inclusive
 PALETTE = LAYOUT["palette"]  # name: 16-bit pixel value
+PALETTE_RGB = LAYOUT["palette_rgb"]  # name: (r, g, b), as a screen of more bits shows it
 NUMBERS = LAYOUT["numbers"]
 
 
@@ -211,7 +213,7 @@ def make_parts(folder):
 
 
 def game_objects(parts=PARTS):
-    """The game's six objects as (KIND, FILE) pairs in the order the game addresses them, as the
+    """The game's own objects as (KIND, FILE) pairs in the order the game addresses them, as the
     assembly script lists them."""
     run = subprocess.run([os.path.join(SOURCE, "tools", "assemble_data.sh"), "--list",
                           parts], check=True, capture_output=True, text=True, timeout=30)
@@ -219,7 +221,7 @@ def game_objects(parts=PARTS):
 
 
 def assemble(out, *objects, parts=None, compression="-c2"):
-    """A data file made by the project's one assembly script: the game's six objects from a
+    """A data file made by the project's one assembly script: the game's own objects from a
     folder of parts, or (KIND, FILE) pairs of one's own, in order."""
     listed = [parts] if parts else [f"{kind}={path}" for kind, path in objects]
     subprocess.run([os.path.join(SOURCE, "tools", "assemble_data.sh"), compression, out,
@@ -227,15 +229,9 @@ def assemble(out, *objects, parts=None, compression="-c2"):
     return out
 
 
-def rgb565(value):
-    """A 16-bit pixel value as the 8-bit colour a 24-bit screen shows it with."""
-    r, g, b = (value >> 11) & 31, (value >> 5) & 63, value & 31
-    return ((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2))
-
-
 def colour(name):
     """A palette colour of the game as a 24-bit screen shows it."""
-    return rgb565(PALETTE[name])
+    return tuple(PALETTE_RGB[name])
 
 
 def close_colour(a, b, tolerance=8):
@@ -245,7 +241,7 @@ def close_colour(a, b, tolerance=8):
 def shows(shot, region, x, y, every=2):
     """The opaque pixels of a sheet region (by name) are on the screenshot at (x, y)."""
     rx, ry, w, h = REGIONS[region]
-    mask = rgb565(PALETTE["color_mask"])
+    mask = colour("color_mask")
     checked = 0
     for dy in range(0, h, every):
         for dx in range(0, w, every):
@@ -264,10 +260,9 @@ def shows_at(shot, region):
 
 
 def cell_centre(n):
-    """Where the centre of cell n (1 to 88, row by row) is on the screen."""
-    columns, size = NUMBERS["grid_columns"], NUMBERS["cell_size"]
-    return (NUMBERS["cell_x0"] + size * ((n - 1) % columns),
-            NUMBERS["cell_y0"] + size * ((n - 1) // columns))
+    """Where the centre of cell n (1 to 88, row by row) is on the screen, as the game's own
+    tables put it."""
+    return tuple(LAYOUT["cell_centres"][str(n)])
 
 
 def marker_cells(shot, region):

@@ -24,10 +24,10 @@ def check(path):
 
 
 def build_data(folder):
-    """Generate the parts and assemble them into folder/elementy.dat, as the build does."""
+    """Generate the parts and assemble them into the folder's data file, as the build does."""
     parts = os.path.join(folder, "parts")
     harness.make_parts(parts)
-    return parts, harness.assemble(os.path.join(folder, "elementy.dat"), parts=parts)
+    return parts, harness.assemble(os.path.join(folder, harness.DATA_NAME), parts=parts)
 
 
 class DataFile(unittest.TestCase):
@@ -53,7 +53,7 @@ class DataFile(unittest.TestCase):
     def test_broken_files_are_refused_for_the_right_reason(self):
         board = harness.colour("color_board")
         white = (255, 255, 255)
-        mask = harness.rgb565(harness.PALETTE["color_mask"])
+        mask = harness.colour("color_mask")
         regions, places = harness.REGIONS, harness.PLACES
 
         def marker_like_the_board(sheet):
@@ -190,12 +190,12 @@ class Bounds(unittest.TestCase):
             with self.subTest(name):
                 play = tempfile.mkdtemp(prefix="trasa-bound-" + "a-long-folder-name-" * 6,
                                         dir=self.folder)
-                os.symlink(path, os.path.join(play, "elementy.dat"))
+                os.symlink(path, os.path.join(play, harness.DATA_NAME))
                 game = harness.Game(cwd=play, env=env)
                 if refusal:
                     code, _, err = game.wait(timeout=30)
                     self.assertEqual(code, 1, err)
-                    self.assertIn("elementy.dat in " + play + " is damaged: ", err)
+                    self.assertIn(harness.DATA_NAME + " in " + play + " is damaged: ", err)
                     self.assertIn(refusal, err)
                     with open(box_text) as f:
                         box = " ".join(f.read().split())

@@ -28,6 +28,8 @@ DEVICES = {  # CSS pixels and device pixels a CSS pixel, as their browsers give 
     "phone, landscape": (844, 390, 3),
     "tablet": (820, 1180, 2),
 }
+# The bound on a data file's stream, as the page and the game name it.
+STREAM_MB = f"{harness.NUMBERS['data_stream_max_bytes'] >> 20} MB"
 FINGER_CSS_PX = 8  # the radius of a finger's contact as the emulated touch screen reports it
 
 
@@ -452,12 +454,12 @@ class BrokenFiles(Touched):
         with open(os.path.join(PAGE, "trasa.wasm"), "rb") as f:
             wasm = f.read()
         for name, files, words in (
-                ("trasa.js missing", {"trasa_js": None}, "plik trasa.js"),
-                ("trasa.js cut short", {"trasa_js": program[:len(program) // 2]}, "plik trasa.js"),
-                ("trasa.wasm missing", {"trasa_wasm": None}, "plik trasa.wasm"),
-                ("trasa.wasm cut short", {"trasa_wasm": wasm[:len(wasm) // 2]}, "plik trasa.wasm")):
+                ("trasa.js missing", {"trasa.js": None}, "plik trasa.js"),
+                ("trasa.js cut short", {"trasa.js": program[:len(program) // 2]}, "plik trasa.js"),
+                ("trasa.wasm missing", {"trasa.wasm": None}, "plik trasa.wasm"),
+                ("trasa.wasm cut short", {"trasa.wasm": wasm[:len(wasm) // 2]}, "plik trasa.wasm")):
             with self.subTest(name):
-                server = Server(page_copy(self, **files))
+                server = Server(page_copy(self, files))
                 self.addCleanup(server.close)
                 self.devtools = DevTools()
                 self.said_on_the_page(server.url, words)
@@ -482,7 +484,7 @@ class BrokenFiles(Touched):
                           for e in self.devtools.uncaught], [])
 
     def test_a_missing_page_script_is_said_by_the_page_itself(self):
-        server = Server(page_copy(self, page_js=None))
+        server = Server(page_copy(self, {"page.js": None}))
         self.addCleanup(server.close)
         self.open(server.url, devtools=self.devtools)
         late = ("getComputedStyle(document.querySelector('#note .late')).opacity === '1' && "
@@ -499,12 +501,12 @@ class PoorConnections(Touched):
     Broken off halfway: said as a file that failed."""
 
     def test_each_large_file_trickled_stopped_and_broken_off(self):
-        names = ("elementy.dat", "trasa.wasm", "trasa.js")
+        names = (harness.DATA_NAME, "trasa.wasm", "trasa.js")
         size = {n: os.path.getsize(os.path.join(PAGE, n)) for n in names}
-        stopped = {"elementy.dat": "the site stopped sending it",
+        stopped = {harness.DATA_NAME: "the site stopped sending it",
                    "trasa.wasm": "trasa.wasm przestal nadchodzic",
                    "trasa.js": "trasa.js przestal nadchodzic"}
-        failed = {"elementy.dat": "the connection to the site failed",
+        failed = {harness.DATA_NAME: "the connection to the site failed",
                   "trasa.wasm": "trasa.wasm jest niedostepny lub uszkodzony",
                   "trasa.js": "trasa.js jest niedostepny lub uszkodzony"}
         for name in size:
@@ -566,11 +568,11 @@ class UncaughtNothing(Touched):
     def test_refusals_leave_nothing_uncaught(self):
         for what, shaped, words in (
                 ("no data file", None, "the site lacks"),
-                ("too large, broken off", {"elementy.dat": ("drop", 1 << 16)}, None)):
+                ("too large, broken off", {harness.DATA_NAME: ("drop", 1 << 16)}, None)):
             with self.subTest(what):
-                folder = page_copy(self, elementy_dat=None)
+                folder = page_copy(self, {harness.DATA_NAME: None})
                 if shaped:
-                    with open(os.path.join(folder, "elementy.dat"), "wb") as f:
+                    with open(os.path.join(folder, harness.DATA_NAME), "wb") as f:
                         f.truncate(1 << 30)
                     words = "is larger than"
                 server = Server(folder, shaped=shaped)
@@ -605,11 +607,11 @@ class QuietRefusals:
     def test_refusals_leave_nothing_uncaught(self):
         for what, shaped, words in (
                 ("no data file", None, "the site lacks"),
-                ("too large, broken off", {"elementy.dat": ("drop", 1 << 16)}, "is larger than")):
+                ("too large, broken off", {harness.DATA_NAME: ("drop", 1 << 16)}, "is larger than")):
             with self.subTest(what):
-                folder = page_copy(self, elementy_dat=None)
+                folder = page_copy(self, {harness.DATA_NAME: None})
                 if shaped:
-                    with open(os.path.join(folder, "elementy.dat"), "wb") as f:
+                    with open(os.path.join(folder, harness.DATA_NAME), "wb") as f:
                         f.truncate(1 << 30)
                 server = Server(folder, shaped=shaped)
                 self.open(server.url)
@@ -639,14 +641,14 @@ class LongAddresses(Touched):
         folder = os.path.join(deep, *["f" * 250] * 12)
         os.makedirs(folder)
         for name in PAGE_FILES:
-            if name != "elementy.dat":
+            if name != harness.DATA_NAME:
                 shutil.copy(os.path.join(PAGE, name), folder)
         server = Server(deep)
         self.addCleanup(server.close)
         url = server.url + os.path.relpath(folder, deep) + "/"
-        too_large = os.path.join(folder, "elementy.dat")
+        too_large = os.path.join(folder, harness.DATA_NAME)
         for what, reason in (("no data file", "the site lacks"), ("a data file too large",
-                                                                   "is larger than 16 MB")):
+                                                                   "is larger than " + STREAM_MB)):
             if reason.endswith("MB"):
                 with open(too_large, "wb") as f:
                     f.truncate(1 << 30)
@@ -699,7 +701,7 @@ class LargeDataFiles:
         server = Server(folder, streamed=streamed)
         self.addCleanup(server.close)
         self.open(server.url)
-        words = "is damaged: it is larger than 16 MB"
+        words = "is damaged: it is larger than " + STREAM_MB
         began = time.monotonic()
         self.assertTrue(harness.wait_until(lambda: words in self.said(), 60, 0.05),
                         self.said()[-2000:])
@@ -711,8 +713,8 @@ class LargeDataFiles:
         return server, memory
 
     def test_a_2_gb_file_is_refused_from_its_size(self):
-        folder = page_copy(self, elementy_dat=None)
-        with open(os.path.join(folder, "elementy.dat"), "wb") as f:
+        folder = page_copy(self, {harness.DATA_NAME: None})
+        with open(os.path.join(folder, harness.DATA_NAME), "wb") as f:
             f.truncate(2 << 30)
         _, memory = self.refused(folder)
         self.assertLess(memory, 1500, "MB: nothing like the file's size")

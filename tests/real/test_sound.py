@@ -46,7 +46,7 @@ class ThroughPulseAudio(harness.GameTest):
             self.addCleanup(busy.kill)
         self.folder = tempfile.mkdtemp(prefix="trasa-play-")
         self.addCleanup(shutil.rmtree, self.folder, True)
-        os.symlink(harness.DATA, os.path.join(self.folder, "elementy.dat"))
+        os.symlink(harness.DATA, os.path.join(self.folder, harness.DATA_NAME))
 
     def test_hit_completed_route_and_miss_are_heard_whole_in_order(self):
         home_before = files_in(self.sound.home)

@@ -74,7 +74,7 @@ class StartUpFailures(unittest.TestCase):
 
     def test_the_refusals_name_the_file_the_folder_and_the_fault(self):
         cases = [
-            ("missing", [], "cannot open elementy.dat"),
+            ("missing", [], "cannot open " + harness.DATA_NAME),
             ("too few objects", harness.game_objects()[:5], "holds 5 objects, the game needs 6"),
             ("a sound where the font goes",
              harness.game_objects()[:5] + [("SAMP", os.path.join(self.folder, "not_a_font.wav"))],
@@ -94,7 +94,7 @@ class StartUpFailures(unittest.TestCase):
         shutil.copy(os.path.join(PARTS, "hit.wav"), os.path.join(self.folder, "not_a_font.wav"))
         for name, objects, fault in cases:
             with self.subTest(name):
-                data = os.path.join(self.folder, "elementy.dat")
+                data = os.path.join(self.folder, harness.DATA_NAME)
                 if os.path.exists(data):
                     os.remove(data)
                 if isinstance(objects, bytes):
@@ -103,7 +103,7 @@ class StartUpFailures(unittest.TestCase):
                 elif objects:
                     harness.assemble(data, *objects)
                 line = self.refused()
-                self.assertIn("elementy.dat", line)
+                self.assertIn(harness.DATA_NAME, line)
                 self.assertIn(self.folder, line)
                 self.assertIn(fault, line)
                 self.assertIn(fault, " ".join(self.shown().split("\n")),
@@ -115,14 +115,14 @@ class StartUpFailures(unittest.TestCase):
 
     def test_what_is_no_file_is_refused_at_once_as_damaged(self):
         # A named pipe's opening would wait for a writer, for good.
-        data = os.path.join(self.folder, "elementy.dat")
+        data = os.path.join(self.folder, harness.DATA_NAME)
         cases = [("a folder", lambda: os.mkdir(data)), ("a named pipe", lambda: os.mkfifo(data)),
                  ("a device, by a link", lambda: os.symlink("/dev/zero", data))]
         for name, make in cases:
             with self.subTest(name):
                 make()
                 line = self.refused()
-                self.assertIn("elementy.dat in " + self.folder + " is damaged: it is not a data "
+                self.assertIn(harness.DATA_NAME + " in " + self.folder + " is damaged: it is not a data "
                               "file", line)
                 if os.path.isdir(data) and not os.path.islink(data):
                     os.rmdir(data)
@@ -177,8 +177,6 @@ class MemoryLimits(unittest.TestCase):
         self.assertEqual(outcomes[200], "title", "the game starts with ample memory")
 
 
-# The window after Start, as the design draws it: these are the expected values themselves.
-FRAME, BACKDROP, LEGEND, TAG = 0x3646, 0x0228, 0x8410, 0x0410
 
 
 class FirstWindow(harness.GameTest):
@@ -190,12 +188,12 @@ class FirstWindow(harness.GameTest):
             lambda: "800x600" in self.display.xdotool("getwindowgeometry", window[0])))
         self.begin_play()
         shot = self.display.pixels()
-        self.assertTrue(harness.close_colour(shot.rgb(15, 300), harness.rgb565(FRAME)))
-        self.assertTrue(harness.close_colour(shot.rgb(300, 5), harness.rgb565(BACKDROP)))
-        legend = sum(harness.close_colour(shot.rgb(x, y), harness.rgb565(LEGEND))
+        self.assertTrue(harness.close_colour(shot.rgb(15, 300), harness.colour("color_frame")))
+        self.assertTrue(harness.close_colour(shot.rgb(300, 5), harness.colour("color_backdrop")))
+        legend = sum(harness.close_colour(shot.rgb(x, y), harness.colour("color_text"))
                      for x in range(19, 300) for y in range(6, 22))
         self.assertGreater(legend, 200, "the legend is drawn")
-        tag = sum(harness.close_colour(shot.rgb(x, y), harness.rgb565(TAG), 2)
+        tag = sum(harness.close_colour(shot.rgb(x, y), harness.colour("color_accent"), 2)
                   for x in range(632, 785) for y in range(8, 17))
         self.assertGreater(tag, 60, "the maker tag is drawn")
 

@@ -131,18 +131,18 @@ class Playing:
             "color_board"), 6) for p in board) > len(board) // 2, 20, "the board")
 
     def test_a_missing_or_damaged_data_file_is_refused_on_the_page(self):
-        with open(os.path.join(PAGE, "elementy.dat"), "rb") as f:
+        with open(os.path.join(PAGE, harness.DATA_NAME), "rb") as f:
             built = f.read()
-        for name, data, words in (("missing", None, "cannot open elementy.dat"),
+        for name, data, words in (("missing", None, "cannot open " + harness.DATA_NAME),
                                   ("damaged", built[:len(built) // 2], "is damaged")):
             with self.subTest(name):
                 folder = tempfile.mkdtemp(prefix="trasa-page-")
                 self.addCleanup(shutil.rmtree, folder, True)
                 for f in PAGE_FILES:
-                    if f != "elementy.dat":
+                    if f != harness.DATA_NAME:
                         shutil.copy(os.path.join(PAGE, f), folder)
                 if data is not None:
-                    with open(os.path.join(folder, "elementy.dat"), "wb") as f:
+                    with open(os.path.join(folder, harness.DATA_NAME), "wb") as f:
                         f.write(data)
                 server = Server(folder)
                 self.addCleanup(server.close)

@@ -84,7 +84,7 @@ class Server:
                 name = self.path.split("?")[0][1:]
                 if shaped and name in shaped:
                     return self.send_shaped(*shaped[name])
-                if not (streamed and self.path.split("?")[0] == "/elementy.dat"):
+                if not (streamed and self.path.split("?")[0] == "/" + harness.DATA_NAME):
                     return super().do_GET()
                 self.send_response(200)
                 self.send_header("Content-Type", "application/octet-stream")
@@ -115,13 +115,13 @@ class Server:
         self.httpd.server_close()
 
 
-def page_copy(test, **files):
-    """A folder of the page's files, those named given as bytes in their place (None: left
-    out), removed after the test."""
+def page_copy(test, files=None):
+    """A folder of the page's files, those named in `files` given as bytes in their place
+    (None: left out), removed after the test."""
     folder = tempfile.mkdtemp(prefix="trasa-page-")
     test.addCleanup(shutil.rmtree, folder, True)
     for name in PAGE_FILES:
-        given = files.get(name.replace(".", "_").replace("-", "_"), ...)
+        given = (files or {}).get(name, ...)
         if given is ...:
             shutil.copy(os.path.join(PAGE, name), folder)
         elif given is not None:
