@@ -131,6 +131,11 @@ constexpr int object_font = 5;      // font: every text but the maker tag
 // refuses a larger one before it arrives.
 constexpr size_t data_stream_max_bytes = size_t{16} << 20;
 constexpr size_t data_file_max_bytes = data_stream_max_bytes / 8 * 9 + 8;
+// The font's glyphs: the characters of the game's texts, ASCII 32 to 126, each of one size.
+constexpr int font_first_char = 32;
+constexpr int font_last_char = 126;
+constexpr int glyph_width = 8;   // pixels: every place after the legend assumes the font so
+constexpr int glyph_height = 16; // pixels
 constexpr int sheet_min_w = 608; // the regions below reach column 607
 constexpr int sheet_min_h = 280; // ... and row 279
 

@@ -38,7 +38,7 @@ bytes sample_body(int bits, unsigned rate, uint32_t frames, size_t data_bytes) {
     return b;
 }
 
-// A font of one range of 8 x 16 glyphs; `glyph` may change one glyph's header and bytes.
+// A font of one range of the game's glyphs; `glyph` may change one glyph's header and bytes.
 bytes font_body(int depth, int first, int last, const std::function<void(bytes&, int)>& glyph) {
     bytes b;
     put16(b, 0);
@@ -55,9 +55,9 @@ bytes font_body(int depth, int first, int last, const std::function<void(bytes&,
             }
             continue;
         }
-        put16(b, 8);
-        put16(b, 16);
-        b.resize(b.size() + 16, 0x18);
+        put16(b, glyph_width);
+        put16(b, glyph_height);
+        b.resize(b.size() + (glyph_width + 7) / 8 * glyph_height, 0x18);
     }
     return b;
 }
@@ -155,21 +155,25 @@ std::vector<object> extra_objects() {
              {}}};
 }
 
-// A font of two ranges, 32-79 then 80-126, of the given depths (1 is one-bit, 8 colour).
+// A font of the game's characters in two ranges, split after 79, of the given depths (1 is
+// one-bit, 8 colour).
 bytes two_range_font(int first_depth, int second_depth) {
     bytes b;
     put16(b, 0);
     put16(b, 2);
     const int depths[] = {first_depth, second_depth};
-    const int bounds[][2] = {{32, 79}, {80, 126}};
+    const int bounds[][2] = {{font_first_char, 79}, {80, font_last_char}};
     for (int r = 0; r < 2; ++r) {
         b.push_back(static_cast<uint8_t>(depths[r]));
         put32(b, static_cast<uint32_t>(bounds[r][0]));
         put32(b, static_cast<uint32_t>(bounds[r][1]));
         for (int ch = bounds[r][0]; ch <= bounds[r][1]; ++ch) {
-            put16(b, 8);
-            put16(b, 16);
-            b.resize(b.size() + (depths[r] == 1 ? 16 : 8 * 16), 0x18);
+            put16(b, glyph_width);
+            put16(b, glyph_height);
+            b.resize(b.size() + static_cast<size_t>(depths[r] == 1
+                                                        ? (glyph_width + 7) / 8 * glyph_height
+                                                        : glyph_width * glyph_height),
+                     0x18);
         }
     }
     return b;

@@ -34,13 +34,14 @@ struct object {
 bytes bitmap_body(int bits, unsigned w, unsigned h, long pixel_bytes);
 // A sound's body: bits (negative for stereo), rate, frames, then `data_bytes` bytes of sound.
 bytes sample_body(int bits, unsigned rate, uint32_t frames, size_t data_bytes);
-// A font of one range of 8 x 16 glyphs; `glyph` may write each glyph's header and bytes itself
-// (and throw an int to stop early).
-bytes font_body(int depth = 1, int first = 32, int last = 126,
+// A font of one range of one-bit glyphs of the game's size; `glyph` may write each glyph's header
+// and bytes itself (and throw an int to stop early).
+bytes font_body(int depth = 1, int first = font_first_char, int last = font_last_char,
                 const std::function<void(bytes&, int)>& glyph = nullptr);
 // A MIDI object's body: the divisions and 32 tracks, the first `tracks` of them 3 bytes long.
 bytes midi_body(int tracks, uint32_t first_length = 3);
-// A font of two ranges, 32-79 then 80-126, of the given depths (1 is one-bit, 8 colour).
+// A font of the game's characters in two ranges, split after 79, of the given depths (1 is
+// one-bit, 8 colour).
 bytes two_range_font(int first_depth, int second_depth);
 
 // The objects the game needs, small but sound, each of its kind.

@@ -138,17 +138,18 @@ void check_button_fills(BITMAP* sheet) {
 
 // The status bar's places assume 8 pixels a character and a font that fits its 25 rows.
 void check_font(FONT* f) {
-    constexpr int tallest = 16; // the legend at row 6 keeps within the 25 rows of the status bar
     std::printf("font\n");
     int wrong = 0;
-    for (int ch = 32; ch <= 126; ++ch) {
+    for (int ch = font_first_char; ch <= font_last_char; ++ch) {
         const char text[2] = {static_cast<char>(ch), 0};
-        wrong += text_length(f, text) != hud_char_width;
+        wrong += text_length(f, text) != glyph_width;
     }
     report(wrong == 0,
-           format("ASCII 32-126 advance %d pixels each: %d do not", hud_char_width, wrong));
-    report(text_height(f) <= tallest,
-           format("height %d pixels (at most %d)", text_height(f), tallest));
+           format("ASCII %d-%d advance %d pixels each: %d do not", font_first_char,
+                  font_last_char, glyph_width, wrong));
+    // The legend at row 6 keeps within the 25 rows of the status bar.
+    report(text_height(f) <= glyph_height,
+           format("height %d pixels (at most %d)", text_height(f), glyph_height));
 }
 
 // Length, rate and format of each sound.

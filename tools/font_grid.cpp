@@ -1,16 +1,14 @@
-// The status-bar font: ASCII glyphs of an 8 x 16 console font laid out as the grabber's grid.
+// The status-bar font: the game's ASCII glyphs of a console font of its glyphs' size, laid out
+// as the grabber's grid.
 #include "data_tools.h"
+#include "globals.h"
 
 #include <cstdio>
 #include <map>
 
 namespace {
 
-constexpr int glyph_w = 8;
-constexpr int glyph_h = 16;
-constexpr int first_char = 32;
-constexpr int last_char = 126;
-constexpr int grid_columns = 16;
+constexpr int font_grid_columns = 16; // glyphs a row of the grabber's grid
 constexpr uint8_t border_index = 255; // separates the glyphs in the grabber's grid
 constexpr uint8_t paper_index = 0;
 constexpr uint8_t ink_index = 1;
@@ -42,8 +40,9 @@ indexed_picture font_grid_from_psf(const std::string& psf_path, std::string& err
     }
     const int glyphs = (psf[2] & 1) ? 512 : 256;
     const int height = psf[3];
-    if (height != glyph_h || psf.size() < 4 + static_cast<size_t>(glyphs) * height) {
-        error = psf_path + " is not an 8 x 16 font";
+    if (height != glyph_height || psf.size() < 4 + static_cast<size_t>(glyphs) * height) {
+        error = psf_path + " is not a " + std::to_string(glyph_width) + " x " +
+                std::to_string(glyph_height) + " font";
         return {};
     }
     // Which glyph draws each code point: from the Unicode table when there is one.
@@ -64,22 +63,22 @@ indexed_picture font_grid_from_psf(const std::string& psf_path, std::string& err
         }
     }
     indexed_picture grid;
-    const int rows = (last_char - first_char + grid_columns) / grid_columns;
-    grid.w = 1 + grid_columns * (glyph_w + 1);
-    grid.h = 1 + rows * (glyph_h + 1);
+    const int rows = (font_last_char - font_first_char + font_grid_columns) / font_grid_columns;
+    grid.w = 1 + font_grid_columns * (glyph_width + 1);
+    grid.h = 1 + rows * (glyph_height + 1);
     grid.index.assign(static_cast<size_t>(grid.w) * grid.h, border_index);
     grid.palette.assign(256, 0x000000);
     grid.palette[ink_index] = 0xFFFFFF;
     grid.palette[border_index] = 0xFF00FF;
-    for (int c = first_char; c <= last_char; ++c) {
+    for (int c = font_first_char; c <= font_last_char; ++c) {
         const auto found = glyph_of.find(c);
         const int g = found != glyph_of.end() ? found->second : c;
         const uint8_t* bits = &psf[4 + static_cast<size_t>(g) * height];
-        const int i = c - first_char;
-        const int left = 1 + (i % grid_columns) * (glyph_w + 1);
-        const int top = 1 + (i / grid_columns) * (glyph_h + 1);
-        for (int y = 0; y < glyph_h; ++y) {
-            for (int x = 0; x < glyph_w; ++x) {
+        const int i = c - font_first_char;
+        const int left = 1 + (i % font_grid_columns) * (glyph_width + 1);
+        const int top = 1 + (i / font_grid_columns) * (glyph_height + 1);
+        for (int y = 0; y < glyph_height; ++y) {
+            for (int x = 0; x < glyph_width; ++x) {
                 const bool ink = (bits[y] >> (7 - x)) & 1;
                 grid.index[static_cast<size_t>(top + y) * grid.w + left + x] =
                     ink ? ink_index : paper_index;
