@@ -31,8 +31,20 @@ constexpr bool library_has_our_fixes = TRASA_LIBRARY_HAS_OUR_FIXES;
 struct fixture_case {
     const char* name;
     std::function<bytes()> stream; // uncompressed stream (written with the plain magic)
-    const char* refusal;           // part of the message; nullptr: accepted
+    std::string refusal;           // part of the message; empty: accepted
 };
+
+// The game's own objects, first in every file, and what a refusal calls them.
+constexpr uint32_t game_count = data_object_count;
+constexpr int after_game = data_object_count; // the position of the first object after them
+constexpr int our_glyphs = font_last_char - font_first_char + 1;
+constexpr int object_bound = 1024; // objects a file may hold, those of files inside it counted
+const std::string none;            // the refusal of a file the walk takes
+
+// How a refusal names an object by its position, and what it says of it.
+std::string named(int position, const char* rest) {
+    return format("object %d%s", position, rest);
+}
 
 std::vector<object> with(const std::function<void(std::vector<object>&)>& change) {
     std::vector<object> objects = sound_objects();
@@ -41,46 +53,46 @@ std::vector<object> with(const std::function<void(std::vector<object>&)>& change
 }
 
 const fixture_case fixture_cases[] = {
-    {"sound", [] { return container(sound_objects(), 6); }, nullptr},
-    {"the dat tool's info object after the six",
+    {"sound", [] { return container(sound_objects(), game_count); }, none},
+    {"the dat tool's info object after the game's own",
      [] {
          return container(with([](auto& o) {
                               o.push_back({DAT_ID('i', 'n', 'f', 'o'), {1}, {}});
                           }),
-                          7);
+                          game_count + 1);
      },
-     nullptr},
-    {"count beyond the objects (reads past the end)", [] { return container(sound_objects(), 7); },
-     "object 6"},
-    {"five objects", [] { return container(with([](auto& o) { o.pop_back(); }), 5); },
-     "holds 5 objects"},
-    {"type id 0xFFFFFFFF", [] { return container(with([](auto& o) { o[2].type = -1; }), 6); },
-     "object 2 is an object of unknown kind 0xFFFFFFFF, the game needs a sound"},
+     none},
+    {"count beyond the objects (reads past the end)", [] { return container(sound_objects(), game_count + 1); },
+     named(after_game, "")},
+    {"five objects", [] { return container(with([](auto& o) { o.pop_back(); }), game_count - 1); },
+     format("holds %d objects", game_count - 1)},
+    {"type id 0xFFFFFFFF", [] { return container(with([](auto& o) { o[sound_miss].type = -1; }), game_count); },
+     named(sound_miss, " is an object of unknown kind 0xFFFFFFFF, the game needs a sound")},
     {"count 0xFFFFFFFF", [] { return container(sound_objects(), 0xFFFFFFFF); },
      "claims 4,294,967,295 objects"},
     {"bitmap of an unknown depth",
-     [] { return container(with([](auto& o) { o[0].body = bitmap_body(12, 4, 3, 24); }), 6); },
+     [] { return container(with([](auto& o) { o[object_sprites].body = bitmap_body(12, 4, 3, 24); }), game_count); },
      "depth of 12 bits"},
     {"bitmap whose width x height overflows",
      [] {
-         return container(with([](auto& o) { o[0].body = bitmap_body(32, 65535, 65535, 8); }), 6);
+         return container(with([](auto& o) { o[object_sprites].body = bitmap_body(32, 65535, 65535, 8); }), game_count);
      },
      "outside 1 to 4096"},
     {"bitmap of 32767 x 32767",
      [] {
-         return container(with([](auto& o) { o[0].body = bitmap_body(16, 32767, 32767, 8); }), 6);
+         return container(with([](auto& o) { o[object_sprites].body = bitmap_body(16, 32767, 32767, 8); }), game_count);
      },
      "outside 1 to 4096"},
     {"bitmap short of its pixels",
-     [] { return container(with([](auto& o) { o[0].body = bitmap_body(16, 4, 3, 20); }), 6); },
+     [] { return container(with([](auto& o) { o[object_sprites].body = bitmap_body(16, 4, 3, 20); }), game_count); },
      "need 24 bytes, it holds 20"},
     {"bitmap bytes tagged as DATA",
-     [] { return container(with([](auto& o) { o[0].type = DAT_DATA; }), 6); },
-     "object 0 is an object of kind \"DATA\", the game needs a picture"},
+     [] { return container(with([](auto& o) { o[object_sprites].type = DAT_DATA; }), game_count); },
+     named(object_sprites, " is an object of kind \"DATA\", the game needs a picture")},
     {"an RLE sprite for the sheet",
-     [] { return container(with([](auto& o) { o[0].type = DAT_RLE_SPRITE; }), 6); },
+     [] { return container(with([](auto& o) { o[object_sprites].type = DAT_RLE_SPRITE; }), game_count); },
      "kind \"RLE\""},
-    {"a nested data file", [] { return container(with([](auto& o) { o[3].type = DAT_FILE; }), 6); },
+    {"a nested data file", [] { return container(with([](auto& o) { o[sound_bonus].type = DAT_FILE; }), game_count); },
      "kind \"FILE\""},
     {"old-format magic",
      [] {
@@ -92,121 +104,121 @@ const fixture_case fixture_cases[] = {
      "not a data file"},
     {"property size 0xFFFFFFFF",
      [] {
-         return container(with([](auto& o) { o[1].properties.push_back({DAT_NAME, {}}); }), 6);
+         return container(with([](auto& o) { o[sound_hit].properties.push_back({DAT_NAME, {}}); }), game_count);
      },
-     nullptr}, // an empty property is fine; the hostile one follows below
+     none}, // an empty property is fine; the hostile one follows below
     {"16-bit sample claiming 2^20 frames",
      [] {
-         return container(with([](auto& o) { o[1].body = sample_body(16, 22050, 1u << 20, 20); }),
-                          6);
+         return container(with([](auto& o) { o[sound_hit].body = sample_body(16, 22050, 1u << 20, 20); }),
+                          game_count);
      },
      "frames need 2,097,152 bytes, it holds 20"},
     {"16-bit sample claiming 2^28 frames",
      [] {
-         return container(with([](auto& o) { o[1].body = sample_body(16, 22050, 1u << 28, 20); }),
-                          6);
+         return container(with([](auto& o) { o[sound_hit].body = sample_body(16, 22050, 1u << 28, 20); }),
+                          game_count);
      },
      "its 268,435,456 frames are more than the 4,194,304 the library's mixer plays safely"},
     {"a sound of 2^22 frames, the most the mixer plays safely",
      [] {
          return container(
-             with([](auto& o) { o[4].body = sample_body(8, 22050, 1u << 22, 1u << 22); }), 6);
+             with([](auto& o) { o[sound_level_done].body = sample_body(8, 22050, 1u << 22, 1u << 22); }), game_count);
      },
-     nullptr},
+     none},
     {"a sound of 2^22 + 1 frames",
      [] {
          return container(with([](auto& o) {
-                              o[4].body = sample_body(8, 22050, (1u << 22) + 1, (1u << 22) + 1);
+                              o[sound_level_done].body = sample_body(8, 22050, (1u << 22) + 1, (1u << 22) + 1);
                           }),
-                          6);
+                          game_count);
      },
-     "object 4 (sound): its 4,194,305 frames are more than the 4,194,304"},
+     named(sound_level_done, " (sound): its 4,194,305 frames are more than the 4,194,304")},
     {"8-bit sample with 2^31 frames",
      [] {
-         return container(with([](auto& o) { o[2].body = sample_body(8, 22050, 1u << 31, 10); }),
-                          6);
+         return container(with([](auto& o) { o[sound_miss].body = sample_body(8, 22050, 1u << 31, 10); }),
+                          game_count);
      },
-     "object 2 (sound)"},
+     named(sound_miss, " (sound)")},
     {"sample of 12 bits",
-     [] { return container(with([](auto& o) { o[3].body = sample_body(12, 22050, 10, 15); }), 6); },
+     [] { return container(with([](auto& o) { o[sound_bonus].body = sample_body(12, 22050, 10, 15); }), game_count); },
      "12 bits a sample"},
     {"sample at 0 Hz",
-     [] { return container(with([](auto& o) { o[4].body = sample_body(8, 0, 10, 10); }), 6); },
+     [] { return container(with([](auto& o) { o[sound_level_done].body = sample_body(8, 0, 10, 10); }), game_count); },
      "rate of 0 Hz"},
     {"object compressed on its own",
-     [] { return container(with([](auto& o) { o[1].unpacked_size = -40; }), 6); },
+     [] { return container(with([](auto& o) { o[sound_hit].unpacked_size = -40; }), game_count); },
      "compressed on its own"},
     {"object whose two sizes differ",
-     [] { return container(with([](auto& o) { o[1].stored_size = 10; }), 6); },
+     [] { return container(with([](auto& o) { o[sound_hit].stored_size = 10; }), game_count); },
      "two different sizes"},
     {"font with no ranges",
      [] {
          return container(with([](auto& o) {
-                              o[5].body.clear();
-                              put16(o[5].body, 0);
-                              put16(o[5].body, 0);
+                              o[object_font].body.clear();
+                              put16(o[object_font].body, 0);
+                              put16(o[object_font].body, 0);
                           }),
-                          6);
+                          game_count);
      },
      "0 character ranges"},
     {"font range of 2^30 glyphs",
      [] {
          return container(with([](auto& o) {
-                              o[5].body = font_body(1, 32, 32 + (1 << 30), [](bytes&, int ch) {
+                              o[object_font].body = font_body(1, 32, 32 + (1 << 30), [](bytes&, int ch) {
                                   if (ch > 40) {
                                       throw 0; // the header is all the check needs to see
                                   }
                               });
                           }),
-                          6);
+                          game_count);
      },
      "range 1 runs from character 32"},
     {"colour font range with a glyph of no pixels",
      [] {
          return container(with([](auto& o) {
-                              o[5].body = font_body(8, 32, 126, [](bytes& b, int) {
+                              o[object_font].body = font_body(8, font_first_char, font_last_char, [](bytes& b, int) {
                                   put16(b, 0);
                                   put16(b, 16);
                               });
                           }),
-                          6);
+                          game_count);
      },
      "character 32 is 0 x 16 pixels"},
     {"glyph 65,535 pixels wide",
      [] {
          return container(with([](auto& o) {
-                              o[5].body = font_body(1, 32, 126, [](bytes& b, int ch) {
+                              o[object_font].body = font_body(1, font_first_char, font_last_char, [](bytes& b, int ch) {
                                   put16(b, ch == 65 ? 65535 : 8);
                                   put16(b, 16);
                                   b.resize(b.size() + 16, 0);
                               });
                           }),
-                          6);
+                          game_count);
      },
      "character 65 is 65535 x 16 pixels"},
     {"mono glyph taller than its bytes",
      [] {
          return container(with([](auto& o) {
-                              o[5].body = font_body(1, 32, 126, [](bytes& b, int ch) {
+                              o[object_font].body = font_body(1, font_first_char, font_last_char, [](bytes& b, int ch) {
                                   put16(b, 8);
-                                  put16(b, ch == 126 ? 200 : 16);
+                                  put16(b, ch == font_last_char ? 200 : glyph_height);
                                   b.resize(b.size() + 16, 0);
                               });
                           }),
-                          6);
+                          game_count);
      },
-     "character 126 is cut short"},
+     format("character %d is cut short", font_last_char)},
     {"font without the letters the game prints",
-     [] { return container(with([](auto& o) { o[5].body = font_body(1, 32, 64); }), 6); },
+     [] { return container(with([](auto& o) { o[object_font].body = font_body(1, 32, 64); }), game_count); },
      "no character 'A'"},
     {"font in an old format",
      [] {
          return container(with([](auto& o) {
-                              o[5].body.clear();
-                              put16(o[5].body, 8);
-                              o[5].body.resize(2 + 95 * 8, 0);
+                              o[object_font].body.clear();
+                              put16(o[object_font].body, 8);
+                              o[object_font].body.resize(2 + our_glyphs * 8, 0);
                           }),
-                          6);
+                          game_count);
      },
      "old font format"},
     {"every object compressed on its own",
@@ -216,39 +228,40 @@ const fixture_case fixture_cases[] = {
                                   each = packed_on_its_own(each);
                               }
                           }),
-                          6);
+                          game_count);
      },
-     nullptr},
+     none},
     {"an object compressed on its own that claims too many packed bytes",
      [] {
          return container(with([](auto& o) {
-                              o[0] = packed_on_its_own(o[0]);
-                              o[0].stored_size += 1;
-                              o[0].body.push_back(0);
+                              o[object_sprites] = packed_on_its_own(o[object_sprites]);
+                              o[object_sprites].stored_size += 1;
+                              o[object_sprites].body.push_back(0);
                           }),
-                          6);
+                          game_count);
      },
-     "object 0 (picture) is compressed on its own, and its 30 bytes unpack from"},
+     named(object_sprites, " (picture) is compressed on its own, and its 30 bytes unpack from")},
     {"an object compressed on its own, cut short",
      [] {
          return container(with([](auto& o) {
-                              o[5] = packed_on_its_own(o[5]);
-                              o[5].body.resize(o[5].body.size() / 2);
-                              o[5].stored_size = static_cast<int32_t>(o[5].body.size());
+                              o[object_font] = packed_on_its_own(o[object_font]);
+                              o[object_font].body.resize(o[object_font].body.size() / 2);
+                              o[object_font].stored_size = static_cast<int32_t>(o[object_font].body.size());
                           }),
-                          6);
+                          game_count);
      },
-     "object 5 (font) is compressed on its own, and it unpacks to"},
-    {"an object that unpacks to more than 16 MB",
+     named(object_font, " (font) is compressed on its own, and it unpacks to")},
+    {"an object that unpacks to more than the bound",
      [] {
          return container(with([](auto& o) {
-                              o[1] = packed_on_its_own(o[1]);
-                              o[1].unpacked_size = -(17 << 20);
+                              o[sound_hit] = packed_on_its_own(o[sound_hit]);
+                              o[sound_hit].unpacked_size =
+                                  -static_cast<int32_t>(data_stream_max_bytes + (1 << 20));
                           }),
-                          6);
+                          game_count);
      },
-     "unpacks to more than 16 MB"},
-    {"objects of every walkable kind after the six",
+     format("unpacks to more than %zu MB", data_stream_max_bytes >> 20)},
+    {"objects of every walkable kind after the game's own",
      [] {
          return container(with([](auto& o) {
                               for (const object& extra : extra_objects()) {
@@ -257,26 +270,26 @@ const fixture_case fixture_cases[] = {
                           }),
                           13);
      },
-     nullptr},
-    {"an RLE sprite after the six",
+     none},
+    {"an RLE sprite after the game's own",
      [] {
          return container(with([](auto& o) {
                               o.push_back({DAT_RLE_SPRITE, bitmap_body(16, 2, 2, 8), {}});
                           }),
-                          7);
+                          game_count + 1);
      },
-     "object 6 (an object of kind \"RLE\"): the library loads sprites of this kind"},
-    {"a damaged picture after the six",
+     named(after_game, " (an object of kind \"RLE\"): the library loads sprites of this kind")},
+    {"a damaged picture after the game's own",
      [] {
          return container(with([](auto& o) {
                               o.push_back({type_bitmap, bitmap_body(12, 2, 2, 8), {}});
                           }),
-                          7);
+                          game_count + 1);
      },
-     "object 6 (a picture): its depth of 12 bits"},
+     named(after_game, " (a picture): its depth of 12 bits")},
     {"a MIDI track longer than its object",
      [] {
-         return container(with([](auto& o) { o.push_back({DAT_MIDI, midi_body(1, 900), {}}); }), 7);
+         return container(with([](auto& o) { o.push_back({DAT_MIDI, midi_body(1, 900), {}}); }), game_count + 1);
      },
      "track 1 claims 900 bytes"},
     {"a damaged object in a nested data file",
@@ -286,7 +299,7 @@ const fixture_case fixture_cases[] = {
                  o.push_back(
                      {DAT_FILE, nested_body({{type_sample, sample_body(16, 0, 2, 4), {}}}), {}});
              }),
-             7);
+             game_count + 1);
      },
      "object 0 of a data file nested 1 deep (a sound): its rate of 0 Hz"},
     {"data files nested 17 deep",
@@ -295,19 +308,19 @@ const fixture_case fixture_cases[] = {
          for (int depth = 0; depth < 17; ++depth) {
              inner = {{DAT_FILE, nested_body(inner), {}}};
          }
-         return container(with([&](auto& o) { o.push_back(inner[0]); }), 7);
+         return container(with([&](auto& o) { o.push_back(inner[0]); }), game_count + 1);
      },
      "nested deeper than 16"},
     {"a font of one-bit glyphs, then colour ones",
-     [] { return container(with([](auto& o) { o[5].body = two_range_font(1, 8); }), 6); },
+     [] { return container(with([](auto& o) { o[object_font].body = two_range_font(1, 8); }), game_count); },
      "range 2 has colour glyphs after one-bit ones"},
     {"a font of colour glyphs, then one-bit ones",
-     [] { return container(with([](auto& o) { o[5].body = two_range_font(8, 1); }), 6); },
+     [] { return container(with([](auto& o) { o[object_font].body = two_range_font(8, 1); }), game_count); },
      "range 2 has one-bit glyphs after colour ones"},
     {"the usual one-bit font with a colour range of one 1 x 1 glyph after it",
      [] {
          return container(with([](auto& o) {
-                              bytes& f = o[5].body;
+                              bytes& f = o[object_font].body;
                               f[3] = 2; // two ranges
                               f.push_back(8);
                               put32(f, 200);
@@ -316,52 +329,52 @@ const fixture_case fixture_cases[] = {
                               put16(f, 1);
                               f.push_back(1);
                           }),
-                          6);
+                          game_count);
      },
      "range 2 has colour glyphs after one-bit ones"},
-    {"an object of the kind the library keeps for its empty loaders, after the six",
+    {"an object of the kind the library keeps for its empty loaders, after the game's own",
      [] {
-         return container(with([](auto& o) { o.push_back({-1, bytes{1}, {}}); }), 7);
+         return container(with([](auto& o) { o.push_back({-1, bytes{1}, {}}); }), game_count + 1);
      },
-     "object 6 (an object of unknown kind 0xFFFFFFFF): the library has no loader"},
+     named(after_game, " (an object of unknown kind 0xFFFFFFFF): the library has no loader")},
     {"a font of two one-bit ranges",
-     [] { return container(with([](auto& o) { o[5].body = two_range_font(1, 1); }), 6); }, nullptr},
+     [] { return container(with([](auto& o) { o[object_font].body = two_range_font(1, 1); }), game_count); }, none},
     {"a one-bit character of no width (the library draws past its end)",
      [] {
          return container(with([](auto& o) {
-                              o[5].body = font_body(1, 32, 126, [](bytes& b, int ch) {
+                              o[object_font].body = font_body(1, font_first_char, font_last_char, [](bytes& b, int ch) {
                                   put16(b, ch == 'A' ? 0 : 8);
                                   put16(b, 16);
                                   b.resize(b.size() + (ch == 'A' ? 0 : 16), 0x18);
                               });
                           }),
-                          6);
+                          game_count);
      },
-     "object 5 (font): character 65 is 0 x 16 pixels"},
+     named(object_font, " (font): character 65 is 0 x 16 pixels")},
     {"a one-bit character of no height",
      [] {
          return container(with([](auto& o) {
-                              o[5].body = font_body(1, 32, 126, [](bytes& b, int ch) {
+                              o[object_font].body = font_body(1, font_first_char, font_last_char, [](bytes& b, int ch) {
                                   put16(b, 8);
                                   put16(b, ch == 'A' ? 0 : 16);
                                   b.resize(b.size() + (ch == 'A' ? 0 : 16), 0x18);
                               });
                           }),
-                          6);
+                          game_count);
      },
      "character 65 is 8 x 0 pixels"},
     {"one-bit characters of 1 x 1",
      [] {
          return container(with([](auto& o) {
-                              o[5].body = font_body(1, 32, 126, [](bytes& b, int) {
+                              o[object_font].body = font_body(1, font_first_char, font_last_char, [](bytes& b, int) {
                                   put16(b, 1);
                                   put16(b, 1);
                                   b.push_back(0x80);
                               });
                           }),
-                          6);
+                          game_count);
      },
-     nullptr},
+     none},
     {"64 properties on every object",
      [] {
          return container(with([](auto& o) {
@@ -369,32 +382,32 @@ const fixture_case fixture_cases[] = {
                                   each.properties.resize(64, {DAT_NAME, bytes{'n'}});
                               }
                           }),
-                          6);
+                          game_count);
      },
-     nullptr},
+     none},
     {"65 properties on one object",
      [] {
          return container(with([](auto& o) {
-                              o[3].properties.resize(65, {DAT_NAME, bytes{'n'}});
+                              o[sound_bonus].properties.resize(65, {DAT_NAME, bytes{'n'}});
                           }),
-                          6);
+                          game_count);
      },
-     "object 3 (sound) carries more than 64 properties"},
+     named(sound_bonus, " (sound) carries more than 64 properties")},
     {"10,000 empty properties (the loader adds each by walking the list)",
      [] {
-         return container(with([](auto& o) { o[1].properties.resize(10000, {DAT_NAME, {}}); }), 6);
+         return container(with([](auto& o) { o[sound_hit].properties.resize(10000, {DAT_NAME, {}}); }), game_count);
      },
-     "object 1 (sound) carries more than 64 properties"},
+     named(sound_hit, " (sound) carries more than 64 properties")},
     {"1,024 objects, with those of a nested file",
      [] {
          return container(
              with([](auto& o) {
                  o.push_back(
-                     {DAT_FILE, nested_body(std::vector<object>(1017, {DAT_DATA, {7}, {}})), {}});
+                     {DAT_FILE, nested_body(std::vector<object>(object_bound - game_count - 1, {DAT_DATA, {7}, {}})), {}});
              }),
-             7);
+             game_count + 1);
      },
-     nullptr},
+     none},
     {"1,025 objects",
      [] {
          return container(with([](auto& o) { o.resize(1025, {DAT_DATA, {7}, {}}); }), 1025);
@@ -405,11 +418,11 @@ const fixture_case fixture_cases[] = {
          return container(
              with([](auto& o) {
                  o.push_back(
-                     {DAT_FILE, nested_body(std::vector<object>(1018, {DAT_DATA, {7}, {}})), {}});
+                     {DAT_FILE, nested_body(std::vector<object>(object_bound - game_count, {DAT_DATA, {7}, {}})), {}});
              }),
-             7);
+             game_count + 1);
      },
-     "object 6 (an object of kind \"FILE\"): it holds more than 1,024 objects"},
+     named(after_game, " (an object of kind \"FILE\"): it holds more than 1,024 objects")},
     {"1,025 objects compressed on their own",
      [] {
          return container(with([](auto& o) {
@@ -421,42 +434,42 @@ const fixture_case fixture_cases[] = {
     {"16,384 characters in the fonts together",
      [] {
          return container(with([](auto& o) {
-                              o.push_back({type_font, font_body(1, 256, 256 + 16384 - 95 - 1), {}});
+                              o.push_back({type_font, font_body(1, 256, 256 + 16384 - our_glyphs - 1), {}});
                           }),
-                          7);
+                          game_count + 1);
      },
-     nullptr},
+     none},
     {"16,385 characters in the fonts together",
      [] {
          return container(with([](auto& o) {
-                              o.push_back({type_font, font_body(1, 256, 256 + 16384 - 95), {}});
+                              o.push_back({type_font, font_body(1, 256, 256 + 16384 - our_glyphs), {}});
                           }),
-                          7);
+                          game_count + 1);
      },
-     "object 6 (a font): with the fonts before it, the file holds more than 16,384 characters"},
+     named(after_game, " (a font): with the fonts before it, the file holds more than 16,384 characters")},
     {"pictures of 2048 x 2048 pixels together",
      [] {
          return container(with([](auto& o) {
-                              o[0].body = bitmap_body(8, 2048, 2047, 2048 * 2047);
+                              o[object_sprites].body = bitmap_body(8, 2048, 2047, 2048 * 2047);
                               o.push_back({type_bitmap, bitmap_body(16, 2048, 1, 2048 * 2), {}});
                           }),
-                          7);
+                          game_count + 1);
      },
-     nullptr},
+     none},
     {"a picture of one pixel more",
      [] {
          return container(with([](auto& o) {
-                              o[0].body = bitmap_body(8, 2048, 2048, 2048 * 2048);
+                              o[object_sprites].body = bitmap_body(8, 2048, 2048, 2048 * 2048);
                               o.push_back({type_bitmap, bitmap_body(16, 1, 1, 2), {}});
                           }),
-                          7);
+                          game_count + 1);
      },
-     "object 6 (a picture): with the pictures before it, the file holds more than 4,194,304 "
-     "pixels"},
+     named(after_game, " (a picture): with the pictures before it, the file holds more than "
+                       "4,194,304 pixels")},
     {"colour characters past the pixels",
      [] {
          return container(with([](auto& o) {
-                              o[0].body = bitmap_body(8, 2048, 2048, 2048 * 2048);
+                              o[object_sprites].body = bitmap_body(8, 2048, 2048, 2048 * 2048);
                               o.push_back({type_font,
                                            font_body(8, 65, 65,
                                                      [](bytes& b, int) {
@@ -466,18 +479,18 @@ const fixture_case fixture_cases[] = {
                                                      }),
                                            {}});
                           }),
-                          7);
+                          game_count + 1);
      },
      "more than 4,194,304 pixels"},
     {"a property of the kind that ends the list, the object's name after it",
      [] {
          return container(with([](auto& o) {
-                              o[2].properties.insert(o[2].properties.begin(),
+                              o[sound_miss].properties.insert(o[sound_miss].properties.begin(),
                                                      {static_cast<uint32_t>(DAT_END), {'x'}});
                           }),
-                          6);
+                          game_count);
      },
-     "a property of object 2 (sound) has the kind that ends the library's list of properties"},
+     "a property of " + named(sound_miss, " (sound) has the kind that ends the library's list of properties")},
 };
 
 void use_loaded(DATAFILE* data);
@@ -540,9 +553,9 @@ std::string font_difference(const FONT* a, const FONT* b) {
 
 // Where the objects the walk made differ from what the library's own loader makes of the same
 // file, or nothing: kinds, sizes, properties and every byte of every object.
-std::string loaded_difference(const DATAFILE* ours, const DATAFILE* library) {
+std::string loaded_difference(const DATAFILE* walked, const DATAFILE* library) {
     for (int i = 0;; ++i) {
-        const DATAFILE& a = ours[i];
+        const DATAFILE& a = walked[i];
         const DATAFILE& b = library[i];
         const std::string which = "object " + std::to_string(i) + ": ";
         if (a.type == DAT_END || b.type == DAT_END) { // the library sets nothing else there
@@ -657,7 +670,7 @@ TEST(data_check, refuses_each_kind_of_damage_and_accepts_sound_files) {
             const std::string name = c.name + std::string(compressed ? " (compressed)" : "");
             ASSERT_TRUE(write_data_file(c.stream(), compressed, fixture_path));
             const std::string problem = data_file_problem(fixture_path);
-            if (c.refusal == nullptr) {
+            if (c.refusal.empty()) {
                 EXPECT_EQ(problem, "") << name;
                 EXPECT_EQ(loads_as_the_game_does(name, true, true) == loaded_as::refused,
                           !problem.empty())
@@ -674,14 +687,14 @@ TEST(data_check, refuses_each_kind_of_damage_and_accepts_sound_files) {
 }
 
 TEST(data_check, refuses_hostile_property_sizes_and_truncations) {
-    bytes stream = container(sound_objects(), 6);
+    bytes stream = container(sound_objects(), game_count);
     // The first property's size field sits after the magic, the count, "prop" and its type.
     bytes hostile = stream;
     for (int i = 0; i < 4; ++i) {
         hostile[16 + i] = 0xFF;
     }
     ASSERT_TRUE(write_data_file(hostile, false, fixture_path));
-    EXPECT_NE(data_file_problem(fixture_path).find("a property of object 0"), std::string::npos);
+    EXPECT_NE(data_file_problem(fixture_path).find("a property of " + named(object_sprites, "")), std::string::npos);
     for (size_t keep = 0; keep < stream.size(); keep += 7) {
         write_data_file(bytes(stream.begin(), stream.begin() + static_cast<long>(keep)), false,
                         fixture_path);
@@ -689,7 +702,7 @@ TEST(data_check, refuses_hostile_property_sizes_and_truncations) {
     }
     stream.resize(stream.size() - 5);
     write_data_file(stream, false, fixture_path);
-    EXPECT_NE(data_file_problem(fixture_path).find("object 5 (font) ends after"), std::string::npos)
+    EXPECT_NE(data_file_problem(fixture_path).find(named(object_font, " (font) ends after")), std::string::npos)
         << data_file_problem(fixture_path);
     write_raw(bytes{'n', 'o', 'p', 'e'}, fixture_path);
     EXPECT_NE(data_file_problem(fixture_path).find("not a data file"), std::string::npos);
@@ -751,14 +764,14 @@ TEST(data_check, a_picture_with_alpha_loads_with_its_alpha) {
     }
     std::vector<object> objects = sound_objects();
     objects.push_back({type_bitmap, picture, {}});
-    ASSERT_TRUE(write_data_file(container(objects, 7), false, fixture_path));
+    ASSERT_TRUE(write_data_file(container(objects, game_count + 1), false, fixture_path));
     DATAFILE* data = nullptr;
     set_color_conversion(COLORCONV_NONE); // kept at 32 bits: the game's 16 would drop the alpha
     const std::string problem = load_data_file(fixture_path, data);
     set_color_conversion(COLORCONV_TOTAL);
     ASSERT_EQ(problem, "");
     ASSERT_NE(data, nullptr);
-    BITMAP* loaded = static_cast<BITMAP*>(data[6].dat);
+    BITMAP* loaded = static_cast<BITMAP*>(data[after_game].dat);
     EXPECT_EQ(bitmap_color_depth(loaded), 32);
     for (int x = 0; x < 3; ++x) {
         const int pixel = getpixel(loaded, x, 0);
@@ -777,14 +790,14 @@ TEST(data_check, a_match_into_the_unwritten_window_reads_zeros) {
     reaching.unpacked_size = -18;
     std::vector<object> objects = sound_objects();
     objects.push_back(reaching);
-    ASSERT_TRUE(write_data_file(container(objects, 7), false, fixture_path));
+    ASSERT_TRUE(write_data_file(container(objects, game_count + 1), false, fixture_path));
     for (int run = 0; run < 2; ++run) {
         DATAFILE* data = nullptr;
         ASSERT_EQ(load_data_file(fixture_path, data), "");
         ASSERT_NE(data, nullptr);
-        ASSERT_EQ(data[6].size, 18);
+        ASSERT_EQ(data[after_game].size, 18);
         EXPECT_EQ(
-            bytes(static_cast<uint8_t*>(data[6].dat), static_cast<uint8_t*>(data[6].dat) + 18),
+            bytes(static_cast<uint8_t*>(data[after_game].dat), static_cast<uint8_t*>(data[after_game].dat) + 18),
             bytes(18, 0));
         unload_datafile(data);
     }
@@ -916,7 +929,7 @@ TEST(data_check, mutants_are_refused_or_load_and_work) {
          false,
          true,
          {}},
-        {"objects after the six", extras_stream, plain_file(extras_stream), false, false,
+        {"objects after the game's own", extras_stream, plain_file(extras_stream), false, false,
          with_extras},
     };
     std::mt19937 random(20261216);

@@ -24,7 +24,7 @@ constexpr uint32_t property_bytes_bound = 4096;
 constexpr unsigned long glyphs_bound = 16384;
 constexpr unsigned long pixels_bound = 1ul << 22;
 constexpr uint32_t frames_bound = 1u << 22;
-constexpr size_t bytes_bound = 16u << 20;
+constexpr size_t bytes_bound = data_stream_max_bytes;
 constexpr size_t stall_properties = 10000; // took the library's loader 41 ms unbounded
 constexpr int nesting_bound = 16;
 
@@ -60,7 +60,7 @@ size_t stream_size(const std::vector<object>& objects) {
     return container(objects, static_cast<uint32_t>(objects.size())).size();
 }
 
-// A one-bit font after the six of `count` glyphs of w x h, for the characters' bound.
+// A one-bit font after the game's own of `count` glyphs of w x h, for the characters' bound.
 object glyph_font(unsigned long count, unsigned w, unsigned h) {
     bytes b;
     put16(b, 0);
@@ -89,13 +89,15 @@ void properties(const std::vector<object>& game) {
     }
     make("properties-at-bound", full, "");
     std::vector<object> over = game;
-    while (over[2].properties.size() <= properties_bound) {
-        over[2].properties.push_back({DAT_ID('N', 'O', 'T', 'E'), bytes(8, 'x')});
+    while (over[sound_miss].properties.size() <= properties_bound) {
+        over[sound_miss].properties.push_back({DAT_ID('N', 'O', 'T', 'E'), bytes(8, 'x')});
     }
-    make("properties-past-bound", over, "object 2 (sound) carries more than 64 properties");
+    make("properties-past-bound", over,
+         format("object %d (sound) carries more than 64 properties", sound_miss));
     std::vector<object> stall = game;
-    stall[0].properties.assign(stall_properties, {DAT_ID('N', 'O', 'T', 'E'), bytes()});
-    make("properties-stall", stall, "object 0 (picture) carries more than 64 properties");
+    stall[object_sprites].properties.assign(stall_properties, {DAT_ID('N', 'O', 'T', 'E'), bytes()});
+    make("properties-stall", stall,
+         format("object %d (picture) carries more than 64 properties", object_sprites));
 }
 
 // Files at and just past the bound on objects: objects compressed on their own that unpack to
@@ -126,7 +128,7 @@ void objects(const std::vector<object>& game) {
     make("nesting-past-bound", deep, "data files are nested deeper than 16");
 }
 
-// Files at and just past the bound on characters: a font after the six with as many one-bit
+// Files at and just past the bound on characters: a font after the game's own with as many one-bit
 // characters as the bound leaves, each as large as the bytes allow; then one more.
 void glyphs(const std::vector<object>& game) {
     const unsigned long count = glyphs_bound - glyphs_of(game[object_font]);
@@ -147,7 +149,7 @@ void glyphs(const std::vector<object>& game) {
     make("glyph-of-no-width", zero_wide, "character 65 is 0 x 16 pixels");
 }
 
-// Files at and just past the bound on pixels: 24-bit pictures after the six that bring all
+// Files at and just past the bound on pixels: 24-bit pictures after the game's own that bring all
 // pictures to the bound, then one pixel more.
 void pixels(const std::vector<object>& game) {
     const unsigned long extra = pixels_bound - pixels_of(game[object_sprites]);
@@ -169,7 +171,7 @@ void pixels(const std::vector<object>& game) {
     make("pixels-past-bound", over, "more than 4,194,304 pixels");
 }
 
-// Files at and just past the bound on a sound's frames: 16-bit sounds after the six.
+// Files at and just past the bound on a sound's frames: 16-bit sounds after the game's own.
 void frames(const std::vector<object>& game) {
     std::vector<object> full = game;
     full.push_back({type_sample, sample_body(16, 22050, frames_bound, frames_bound * 2ul), {}});
@@ -178,7 +180,8 @@ void frames(const std::vector<object>& game) {
     over.push_back(
         {type_sample, sample_body(16, 22050, frames_bound + 1, (frames_bound + 1) * 2ul), {}});
     make("frames-past-bound", over,
-         "object 6 (a sound): its 4,194,305 frames are more than the 4,194,304");
+         format("object %d (a sound): its 4,194,305 frames are more than the 4,194,304",
+                data_object_count));
 }
 
 // A file at several bounds at once, the most the walk takes: compressed as a whole, its bytes
@@ -199,7 +202,7 @@ void worst(const std::vector<object>& game) {
     make("every-bound-compressed", all, "", true);
 }
 
-// Files at and just past the bound on bytes: plain data after the six that fills the file to
+// Files at and just past the bound on bytes: plain data after the game's own that fills the file to
 // the bound, stored plain and compressed as a whole; then one byte more.
 void file_bytes(const std::vector<object>& game) {
     std::vector<object> full = game;
@@ -208,7 +211,7 @@ void file_bytes(const std::vector<object>& game) {
     make("bytes-at-bound", full, "");
     make("bytes-at-bound-compressed", full, "", true);
     full.back().body.push_back(0x33);
-    make("bytes-past-bound", full, "it is larger than 16 MB");
+    make("bytes-past-bound", full, format("it is larger than %zu MB", bytes_bound >> 20));
 }
 
 } // namespace
@@ -223,8 +226,8 @@ int main(int argc, char** argv) {
     folder = argv[2];
     const std::vector<object> game = objects_of(read_stream(argv[1]));
     if (game.size() != static_cast<size_t>(data_object_count)) {
-        std::fprintf(stderr, "make_limit_files: %s does not hold the game's six objects\n",
-                     argv[1]);
+        std::fprintf(stderr, "make_limit_files: %s does not hold the game's %d objects\n",
+                     argv[1], data_object_count);
         return 1;
     }
     properties(game);

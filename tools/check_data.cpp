@@ -166,6 +166,23 @@ void check_sounds(const DATAFILE* data) {
     }
 }
 
+// The game's objects as the report lists them, runs of one kind counted: "6 objects: picture,
+// 4 sounds, font".
+std::string objects_listed() {
+    std::string listed = format("%d objects:", data_object_count);
+    for (int i = 0; i < data_object_count;) {
+        const int kind = data_objects[i].kind;
+        int run = 0;
+        for (; i < data_object_count && data_objects[i].kind == kind; ++i) {
+            ++run;
+        }
+        const char* word = kind == DAT_BITMAP ? "picture" : kind == DAT_SAMPLE ? "sound" : "font";
+        listed += run == 1 ? format(" %s,", word) : format(" %d %ss,", run, word);
+    }
+    listed.pop_back();
+    return listed;
+}
+
 // The layout as JSON, for the scripts and tests that look for the game's pictures on the
 // screen: the one copy of it is the game's header, and this prints what it holds.
 void print_layout() {
@@ -288,7 +305,7 @@ int main(int argc, char** argv) {
     }
     const std::string unsuitable = loaded_data_problem(data);
     report(unsuitable.empty(), unsuitable.empty()
-                                   ? "six objects: picture, four sounds, font; sheet 16 bpp"
+                                   ? objects_listed() + format("; sheet %d bpp", screen_depth)
                                    : unsuitable);
     if (!unsuitable.empty()) {
         unload_datafile(data);
