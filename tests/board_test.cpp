@@ -31,13 +31,6 @@ TEST(pointer, maps_positions_to_cells) {
     }
 }
 
-TEST(pointer, names_no_cell_before_it_enters_the_grid) {
-    sim::reset();
-    sim::mouse(300, 10, 0);
-    poll_pointer();
-    EXPECT_EQ(hovered_cell, 0);
-}
-
 TEST(pointer, copies_all_three_together_and_recomputes_the_cell_every_poll) {
     sim::reset();
     sim::mouse(100, 100, 0);

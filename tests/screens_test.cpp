@@ -171,25 +171,33 @@ TEST(title, a_click_before_the_button_shows_does_nothing) {
 }
 
 TEST(title, the_pointer_is_placed_beside_the_button_only_where_the_player_sees_it_move) {
-    // A Wayland desktop names its display to the programs it starts; its X server moves only
-    // its own pointer, not the cursor the player sees, and a page moves none: the platform says
-    // where the game may place it, in each of these settings.
+    // A Wayland desktop names its display to the programs it starts, by name or as a socket
+    // handed down; its X server moves only its own pointer, not the cursor the player sees,
+    // and a page moves none: the platform says where the game may place it, in each setting.
     constexpr spot resting = {400, 410}; // where the player's cursor rests when the button appears
-    for (const char* wayland_display : {static_cast<const char*>(nullptr), "", "wayland-0"}) {
+    const struct {
+        const char* variable;
+        const char* value; // null: not set
+    } settings[] = {{"WAYLAND_DISPLAY", nullptr}, {"WAYLAND_DISPLAY", ""},
+                    {"WAYLAND_DISPLAY", "wayland-0"}, {"WAYLAND_SOCKET", ""},
+                    {"WAYLAND_SOCKET", "7"}};
+    for (const auto& setting : settings) {
         sim::reset(); // no Wayland display named
-        sim::set_environment("WAYLAND_DISPLAY", wayland_display);
-        const spot pointer = placed_pointer_seen(wayland_display) ? title_pointer_at : resting;
+        sim::set_environment(setting.variable, setting.value);
+        const spot pointer = placed_pointer_seen(setting.value) ? title_pointer_at : resting;
         sim::mouse(resting.x, resting.y, 0);
         sim::run(title_screen, [](int ms) {
             if (ms == title_poll_ms) {
                 throw sim::stop{};
             }
         });
-        sim::set_environment("WAYLAND_DISPLAY", nullptr);
-        EXPECT_EQ(mouse_x, pointer.x) << (wayland_display ? wayland_display : "no Wayland");
-        EXPECT_EQ(mouse_y, pointer.y);
+        sim::set_environment(setting.variable, nullptr);
+        const std::string named =
+            std::string(setting.variable) + "=" + (setting.value ? setting.value : "(not set)");
+        EXPECT_EQ(mouse_x, pointer.x) << named;
+        EXPECT_EQ(mouse_y, pointer.y) << named;
         EXPECT_EQ(inner_frame_color(), pointer.x == resting.x ? color_accent : color_board)
-            << "Start lights under the cursor resting on it";
+            << named << ": Start lights under the cursor resting on it";
     }
 }
 

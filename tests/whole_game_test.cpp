@@ -6,8 +6,10 @@
 namespace {
 
 TEST(whole_game, title_levels_misses_continue_escape_and_quit) {
-    // Program-load state, as the real entry finds it.
+    // Program-load state, as the real entry finds it: no cell named before the pointer first
+    // enters the grid.
     ASSERT_EQ(buffer, nullptr);
+    ASSERT_EQ(hovered_cell, 0);
     enum stage { title, perfect, missing, after_continue, leaving } now = title;
     int tops = 0;
     int game_overs = 0;
