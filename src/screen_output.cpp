@@ -22,7 +22,7 @@ bool install_sound_or_silence(int midi) {
     return found;
 }
 
-// Start one of the four samples of the data file; none is ever stopped.
+// Start one of the data file's samples; none is ever stopped.
 void play_sound(int object) {
     play_sample(static_cast<SAMPLE*>(game_data[object].dat), sound_volume, sound_pan,
                 sound_frequency, sound_loop);

@@ -47,11 +47,12 @@ bool write_window_icon(const std::string& path);
 // The same icon for the Windows program's resources, as an icon file.
 bool write_windows_icon(const std::string& path);
 
-// The four sounds, synthesised.
+// The game's sounds, synthesised.
 sound make_hit_sound();
 sound make_miss_sound();
 sound make_bonus_sound();
 sound make_level_done_sound();
 
-// The font grid (ASCII 32 to 126, 8 x 16 glyphs) from a PSF1 console font; empty on failure.
+// The font grid (the game's characters, in glyphs of its size) from a PSF1 console font; empty on
+// failure.
 indexed_picture font_grid_from_psf(const std::string& psf_path, std::string& error);

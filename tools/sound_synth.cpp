@@ -1,4 +1,4 @@
-// The four game sounds, synthesised: short tones with smooth envelopes, peaks near -3 dBFS.
+// The game's sounds, synthesised: short tones with smooth envelopes, peaks near -3 dBFS.
 #include "data_tools.h"
 
 #include <algorithm>
