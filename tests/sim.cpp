@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 #include <gtest/gtest.h>
 
 namespace sim {
@@ -195,6 +196,16 @@ std::vector<int> sound_objects() {
 }
 
 } // namespace sim
+
+// Three of the game's own routines are taken over by their mangled names (tests/CMakeLists.txt),
+// which are theirs only while the declarations below hold: a changed one stops the build here
+// rather than leave the game's routine running unseen.
+static_assert(std::is_same_v<decltype(&::escape_down), bool (*)()>,
+              "escape_down() is wrapped as _Z11escape_downv");
+static_assert(std::is_same_v<decltype(&::pointer_reach), int (*)()>,
+              "pointer_reach() is wrapped as _Z13pointer_reachv");
+static_assert(std::is_same_v<decltype(&::rest_until_input), void (*)(int)>,
+              "rest_until_input(int) is wrapped as _Z16rest_until_inputi");
 
 // The library calls the game makes, as the linker hands them to the harness.
 extern "C" {
