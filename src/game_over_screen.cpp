@@ -80,9 +80,9 @@ game_over_choice game_over_screen() {
     }
     draw_game_over_panel();
     ignore_held_press();
-    static constexpr zone both_buttons[] = {continue_zone, quit_zone};
-    pointer_targets =
-        lives == 0 ? finger_targets{false, both_buttons, 2} : finger_targets{false, &quit_zone, 1};
+    pointer_targets = lives == 0 ? finger_targets{false, end_button_zones,
+                                                  static_cast<int>(std::size(end_button_zones))}
+                                 : finger_targets{false, &quit_zone, 1};
     bool hover = false;
     for (;;) {
         poll_pointer();

@@ -86,8 +86,6 @@ TEST(finger, is_taken_at_the_nearest_marker_pixel_within_reach_in_any_cell) {
     }
 }
 
-const zone both_end_buttons[] = {continue_zone, quit_zone};
-
 struct button_case {
     const char* name;
     finger_targets targets;
@@ -101,12 +99,12 @@ const button_case button_cases[] = {
     {"left of Start, out of reach", {false, &start_hover_zone, 1}, {360, 410}, 5, {360, 410}},
     {"on Start", {false, &start_hover_zone, 1}, {400, 410}, 12, {400, 410}},
     {"between the end buttons, nearer continue",
-     {false, both_end_buttons, 2},
+     {false, end_button_zones, 2},
      {400, 374},
      10,
      {400, 371}},
     {"between the end buttons, nearer quit",
-     {false, both_end_buttons, 2},
+     {false, end_button_zones, 2},
      {400, 376},
      10,
      {400, 378}},
@@ -153,6 +151,43 @@ TEST(finger, a_press_beside_the_expected_marker_scores_where_a_mouse_press_does_
                   reach > 0 ? std::vector<int>{sound_hit} : std::vector<int>{})
             << "reach " << reach;
         EXPECT_EQ(lives, 3);
+    }
+}
+
+// The game-over screen offers a finger continue only while it is shown, with no life left;
+// quit always.
+TEST(finger, the_game_over_screen_offers_continue_only_with_no_life_left) {
+    const struct {
+        const char* name;
+        int lives;
+        spot tap;
+        bool ends;                 // the screen returns at the tap
+        game_over_choice choice;   // ... with this choice
+    } cases[] = {
+        {"no life: nearer continue", 0, {400, 373}, true, game_over_choice::continue_play},
+        {"no life: nearer quit", 0, {400, 376}, true, game_over_choice::quit},
+        {"lives left: quit alone", 3, {400, 373}, true, game_over_choice::quit},
+        {"lives left: on the hidden continue", 3, {400, 360}, false, game_over_choice::quit},
+    };
+    for (const auto& c : cases) {
+        sim::fresh_game(4, c.lives);
+        sim::finger_reach = 10;
+        int passes = 0;
+        game_over_choice choice = game_over_choice::quit;
+        const bool stopped = sim::run([&] { choice = game_over_screen(); }, [&](int ms) {
+            if (ms != game_over_poll_ms) {
+                return;
+            }
+            if (++passes == 1) {
+                sim::click(c.tap.x, c.tap.y);
+            } else if (passes > 20) {
+                throw sim::stop{};
+            }
+        });
+        EXPECT_EQ(!stopped, c.ends) << c.name;
+        if (c.ends) {
+            EXPECT_EQ(choice, c.choice) << c.name;
+        }
     }
 }
 
