@@ -561,21 +561,29 @@ class PoorConnections(Touched):
                          [], "the page blank before the game's first picture")
 
 
+# Two refusals, each with words it says: the program's own (no data file) and the page's (one
+# announced too large, its connection then broken off).
+REFUSALS = (("no data file", None, "the site lacks"),
+            ("too large, broken off", {harness.DATA_NAME: ("drop", 1 << 16)}, "is larger than"))
+
+
+def refusal_server(test, shaped):
+    """The page served with no data file, or, with `shaped`, one of 1 GB sent as it says."""
+    folder = page_copy(test, {harness.DATA_NAME: None})
+    if shaped:
+        with open(os.path.join(folder, harness.DATA_NAME), "wb") as f:
+            f.truncate(1 << 30)
+    return Server(folder, shaped=shaped)
+
+
 class UncaughtNothing(Touched):
     """A refusal, the program's (no data file) or the page's own (one announced too large, its
     connection then broken off), leaves no uncaught exception or rejection in the page."""
 
     def test_refusals_leave_nothing_uncaught(self):
-        for what, shaped, words in (
-                ("no data file", None, "the site lacks"),
-                ("too large, broken off", {harness.DATA_NAME: ("drop", 1 << 16)}, None)):
+        for what, shaped, words in REFUSALS:
             with self.subTest(what):
-                folder = page_copy(self, {harness.DATA_NAME: None})
-                if shaped:
-                    with open(os.path.join(folder, harness.DATA_NAME), "wb") as f:
-                        f.truncate(1 << 30)
-                    words = "is larger than"
-                server = Server(folder, shaped=shaped)
+                server = refusal_server(self, shaped)
                 self.devtools = DevTools()
                 self.open(server.url, size=(1024, 768), devtools=self.devtools)
                 try:
@@ -605,15 +613,9 @@ class QuietRefusals:
                 "webkit": r"CONSOLE JS ERROR|[Uu]nhandled"}
 
     def test_refusals_leave_nothing_uncaught(self):
-        for what, shaped, words in (
-                ("no data file", None, "the site lacks"),
-                ("too large, broken off", {harness.DATA_NAME: ("drop", 1 << 16)}, "is larger than")):
+        for what, shaped, words in REFUSALS:
             with self.subTest(what):
-                folder = page_copy(self, {harness.DATA_NAME: None})
-                if shaped:
-                    with open(os.path.join(folder, harness.DATA_NAME), "wb") as f:
-                        f.truncate(1 << 30)
-                server = Server(folder, shaped=shaped)
+                server = refusal_server(self, shaped)
                 self.open(server.url)
                 try:
                     self.assertTrue(harness.wait_until(lambda: words in self.said(), 30),
