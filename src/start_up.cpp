@@ -88,7 +88,7 @@ void in_lines(const char* text, size_t width, char* out, size_t room) {
 
 // The folder the data file is looked for in, for messages, as the player knows it: its start and
 // its end where it is too long to show whole.
-const char* working_directory() {
+const char* data_folder_shown() {
     static char here[4096];
     static char shown[folder_shown + 1];
     const char* folder =
@@ -107,7 +107,7 @@ const char* working_directory() {
 // The data file cannot be had for want of memory, whatever it holds.
 [[noreturn]] void fail_for_memory() {
     fail_start_up("%s in %s cannot be loaded: there is not enough memory", data_file_name,
-                  working_directory());
+                  data_folder_shown());
 }
 
 // Open the data file through the checks; any fault ends the program with a message.
@@ -121,14 +121,14 @@ void load_game_data() {
             if (error == ENOMEM) {
                 fail_for_memory();
             }
-            fail_start_up("cannot open %s in %s: %s (%s)", data_file_name, working_directory(),
+            fail_start_up("cannot open %s in %s: %s (%s)", data_file_name, data_folder_shown(),
                           std::strerror(error), missing_data_advice());
         }
         std::fclose(probe);
     }
     const std::string damage = load_data_file(data_file_name, game_data);
     if (!damage.empty()) {
-        fail_start_up("%s in %s is damaged: %s", data_file_name, working_directory(),
+        fail_start_up("%s in %s is damaged: %s", data_file_name, data_folder_shown(),
                       damage.c_str());
     }
     if (game_data == nullptr) {
@@ -136,7 +136,7 @@ void load_game_data() {
     }
     const std::string problem = loaded_data_problem(game_data);
     if (!problem.empty()) {
-        fail_start_up("%s in %s does not suit the game: %s", data_file_name, working_directory(),
+        fail_start_up("%s in %s does not suit the game: %s", data_file_name, data_folder_shown(),
                       problem.c_str());
     }
 }
