@@ -274,7 +274,8 @@ constexpr zone continue_outer_zone{330, 350, 455, 372};     // the quit light go
 constexpr zone quit_outer_zone{330, 377, 455, 404};         // the quit light stays here
 constexpr zone continue_zone = inside(continue_outer_zone); // lights and clicks continue
 constexpr zone quit_zone = inside(quit_outer_zone);         // lights and clicks quit
-constexpr zone end_button_zones[] = {continue_zone, quit_zone}; // a finger's, with no life left
+// Where a finger's press is taken for a button with no life left; quit_zone alone otherwise.
+constexpr zone end_button_zones[] = {continue_zone, quit_zone};
 // Hides continue while lives remain: its outer zone and the row below it.
 constexpr zone continue_cover{continue_outer_zone.x1, continue_outer_zone.y1,
                               continue_outer_zone.x2, continue_outer_zone.y2 + 1};

@@ -14,7 +14,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-
 #ifdef ALLEGRO_WITH_XWINDOWS
 #include "window_icon.h"
 

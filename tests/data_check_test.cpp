@@ -62,37 +62,52 @@ const fixture_case fixture_cases[] = {
                           game_count + 1);
      },
      none},
-    {"count beyond the objects (reads past the end)", [] { return container(sound_objects(), game_count + 1); },
-     named(after_game, "")},
+    {"count beyond the objects (reads past the end)",
+     [] { return container(sound_objects(), game_count + 1); }, named(after_game, "")},
     {"five objects", [] { return container(with([](auto& o) { o.pop_back(); }), game_count - 1); },
      format("holds %d objects", game_count - 1)},
-    {"type id 0xFFFFFFFF", [] { return container(with([](auto& o) { o[sound_miss].type = -1; }), game_count); },
+    {"type id 0xFFFFFFFF",
+     [] { return container(with([](auto& o) { o[sound_miss].type = -1; }), game_count); },
      named(sound_miss, " is an object of unknown kind 0xFFFFFFFF, the game needs a sound")},
     {"count 0xFFFFFFFF", [] { return container(sound_objects(), 0xFFFFFFFF); },
      "claims 4,294,967,295 objects"},
     {"bitmap of an unknown depth",
-     [] { return container(with([](auto& o) { o[object_sprites].body = bitmap_body(12, 4, 3, 24); }), game_count); },
+     [] {
+         return container(with([](auto& o) { o[object_sprites].body = bitmap_body(12, 4, 3, 24); }),
+                          game_count);
+     },
      "depth of 12 bits"},
     {"bitmap whose width x height overflows",
      [] {
-         return container(with([](auto& o) { o[object_sprites].body = bitmap_body(32, 65535, 65535, 8); }), game_count);
+         return container(
+             with([](auto& o) { o[object_sprites].body = bitmap_body(32, 65535, 65535, 8); }),
+             game_count);
      },
      "outside 1 to 4096"},
     {"bitmap of 32767 x 32767",
      [] {
-         return container(with([](auto& o) { o[object_sprites].body = bitmap_body(16, 32767, 32767, 8); }), game_count);
+         return container(
+             with([](auto& o) { o[object_sprites].body = bitmap_body(16, 32767, 32767, 8); }),
+             game_count);
      },
      "outside 1 to 4096"},
     {"bitmap short of its pixels",
-     [] { return container(with([](auto& o) { o[object_sprites].body = bitmap_body(16, 4, 3, 20); }), game_count); },
+     [] {
+         return container(with([](auto& o) { o[object_sprites].body = bitmap_body(16, 4, 3, 20); }),
+                          game_count);
+     },
      "need 24 bytes, it holds 20"},
     {"bitmap bytes tagged as DATA",
      [] { return container(with([](auto& o) { o[object_sprites].type = DAT_DATA; }), game_count); },
      named(object_sprites, " is an object of kind \"DATA\", the game needs a picture")},
     {"an RLE sprite for the sheet",
-     [] { return container(with([](auto& o) { o[object_sprites].type = DAT_RLE_SPRITE; }), game_count); },
+     [] {
+         return container(with([](auto& o) { o[object_sprites].type = DAT_RLE_SPRITE; }),
+                          game_count);
+     },
      "kind \"RLE\""},
-    {"a nested data file", [] { return container(with([](auto& o) { o[sound_bonus].type = DAT_FILE; }), game_count); },
+    {"a nested data file",
+     [] { return container(with([](auto& o) { o[sound_bonus].type = DAT_FILE; }), game_count); },
      "kind \"FILE\""},
     {"old-format magic",
      [] {
@@ -104,46 +119,63 @@ const fixture_case fixture_cases[] = {
      "not a data file"},
     {"property size 0xFFFFFFFF",
      [] {
-         return container(with([](auto& o) { o[sound_hit].properties.push_back({DAT_NAME, {}}); }), game_count);
+         return container(with([](auto& o) {
+                              o[sound_hit].properties.push_back({DAT_NAME, {}});
+                          }),
+                          game_count);
      },
      none}, // an empty property is fine; the hostile one follows below
     {"16-bit sample claiming 2^20 frames",
      [] {
-         return container(with([](auto& o) { o[sound_hit].body = sample_body(16, 22050, 1u << 20, 20); }),
-                          game_count);
+         return container(
+             with([](auto& o) { o[sound_hit].body = sample_body(16, 22050, 1u << 20, 20); }),
+             game_count);
      },
      "frames need 2,097,152 bytes, it holds 20"},
     {"16-bit sample claiming 2^28 frames",
      [] {
-         return container(with([](auto& o) { o[sound_hit].body = sample_body(16, 22050, 1u << 28, 20); }),
-                          game_count);
+         return container(
+             with([](auto& o) { o[sound_hit].body = sample_body(16, 22050, 1u << 28, 20); }),
+             game_count);
      },
      "its 268,435,456 frames are more than the 4,194,304 the library's mixer plays safely"},
     {"a sound of 2^22 frames, the most the mixer plays safely",
      [] {
-         return container(
-             with([](auto& o) { o[sound_level_done].body = sample_body(8, 22050, 1u << 22, 1u << 22); }), game_count);
+         return container(with([](auto& o) {
+                              o[sound_level_done].body = sample_body(8, 22050, 1u << 22, 1u << 22);
+                          }),
+                          game_count);
      },
      none},
     {"a sound of 2^22 + 1 frames",
      [] {
          return container(with([](auto& o) {
-                              o[sound_level_done].body = sample_body(8, 22050, (1u << 22) + 1, (1u << 22) + 1);
+                              o[sound_level_done].body =
+                                  sample_body(8, 22050, (1u << 22) + 1, (1u << 22) + 1);
                           }),
                           game_count);
      },
      named(sound_level_done, " (sound): its 4,194,305 frames are more than the 4,194,304")},
     {"8-bit sample with 2^31 frames",
      [] {
-         return container(with([](auto& o) { o[sound_miss].body = sample_body(8, 22050, 1u << 31, 10); }),
-                          game_count);
+         return container(
+             with([](auto& o) { o[sound_miss].body = sample_body(8, 22050, 1u << 31, 10); }),
+             game_count);
      },
      named(sound_miss, " (sound)")},
     {"sample of 12 bits",
-     [] { return container(with([](auto& o) { o[sound_bonus].body = sample_body(12, 22050, 10, 15); }), game_count); },
+     [] {
+         return container(
+             with([](auto& o) { o[sound_bonus].body = sample_body(12, 22050, 10, 15); }),
+             game_count);
+     },
      "12 bits a sample"},
     {"sample at 0 Hz",
-     [] { return container(with([](auto& o) { o[sound_level_done].body = sample_body(8, 0, 10, 10); }), game_count); },
+     [] {
+         return container(
+             with([](auto& o) { o[sound_level_done].body = sample_body(8, 0, 10, 10); }),
+             game_count);
+     },
      "rate of 0 Hz"},
     {"object compressed on its own",
      [] { return container(with([](auto& o) { o[sound_hit].unpacked_size = -40; }), game_count); },
@@ -164,11 +196,12 @@ const fixture_case fixture_cases[] = {
     {"font range of 2^30 glyphs",
      [] {
          return container(with([](auto& o) {
-                              o[object_font].body = font_body(1, 32, 32 + (1 << 30), [](bytes&, int ch) {
-                                  if (ch > 40) {
-                                      throw 0; // the header is all the check needs to see
-                                  }
-                              });
+                              o[object_font].body =
+                                  font_body(1, 32, 32 + (1 << 30), [](bytes&, int ch) {
+                                      if (ch > 40) {
+                                          throw 0; // the header is all the check needs to see
+                                      }
+                                  });
                           }),
                           game_count);
      },
@@ -176,10 +209,11 @@ const fixture_case fixture_cases[] = {
     {"colour font range with a glyph of no pixels",
      [] {
          return container(with([](auto& o) {
-                              o[object_font].body = font_body(8, font_first_char, font_last_char, [](bytes& b, int) {
-                                  put16(b, 0);
-                                  put16(b, 16);
-                              });
+                              o[object_font].body =
+                                  font_body(8, font_first_char, font_last_char, [](bytes& b, int) {
+                                      put16(b, 0);
+                                      put16(b, 16);
+                                  });
                           }),
                           game_count);
      },
@@ -187,11 +221,12 @@ const fixture_case fixture_cases[] = {
     {"glyph 65,535 pixels wide",
      [] {
          return container(with([](auto& o) {
-                              o[object_font].body = font_body(1, font_first_char, font_last_char, [](bytes& b, int ch) {
-                                  put16(b, ch == 65 ? 65535 : 8);
-                                  put16(b, 16);
-                                  b.resize(b.size() + 16, 0);
-                              });
+                              o[object_font].body = font_body(1, font_first_char, font_last_char,
+                                                              [](bytes& b, int ch) {
+                                                                  put16(b, ch == 65 ? 65535 : 8);
+                                                                  put16(b, 16);
+                                                                  b.resize(b.size() + 16, 0);
+                                                              });
                           }),
                           game_count);
      },
@@ -199,17 +234,21 @@ const fixture_case fixture_cases[] = {
     {"mono glyph taller than its bytes",
      [] {
          return container(with([](auto& o) {
-                              o[object_font].body = font_body(1, font_first_char, font_last_char, [](bytes& b, int ch) {
-                                  put16(b, 8);
-                                  put16(b, ch == font_last_char ? 200 : glyph_height);
-                                  b.resize(b.size() + 16, 0);
-                              });
+                              o[object_font].body = font_body(
+                                  1, font_first_char, font_last_char, [](bytes& b, int ch) {
+                                      put16(b, 8);
+                                      put16(b, ch == font_last_char ? 200 : glyph_height);
+                                      b.resize(b.size() + 16, 0);
+                                  });
                           }),
                           game_count);
      },
      format("character %d is cut short", font_last_char)},
     {"font without the letters the game prints",
-     [] { return container(with([](auto& o) { o[object_font].body = font_body(1, 32, 64); }), game_count); },
+     [] {
+         return container(with([](auto& o) { o[object_font].body = font_body(1, 32, 64); }),
+                          game_count);
+     },
      "no character 'A'"},
     {"font in an old format",
      [] {
@@ -246,7 +285,8 @@ const fixture_case fixture_cases[] = {
          return container(with([](auto& o) {
                               o[object_font] = packed_on_its_own(o[object_font]);
                               o[object_font].body.resize(o[object_font].body.size() / 2);
-                              o[object_font].stored_size = static_cast<int32_t>(o[object_font].body.size());
+                              o[object_font].stored_size =
+                                  static_cast<int32_t>(o[object_font].body.size());
                           }),
                           game_count);
      },
@@ -289,7 +329,10 @@ const fixture_case fixture_cases[] = {
      named(after_game, " (a picture): its depth of 12 bits")},
     {"a MIDI track longer than its object",
      [] {
-         return container(with([](auto& o) { o.push_back({DAT_MIDI, midi_body(1, 900), {}}); }), game_count + 1);
+         return container(with([](auto& o) {
+                              o.push_back({DAT_MIDI, midi_body(1, 900), {}});
+                          }),
+                          game_count + 1);
      },
      "track 1 claims 900 bytes"},
     {"a damaged object in a nested data file",
@@ -312,10 +355,16 @@ const fixture_case fixture_cases[] = {
      },
      "nested deeper than 16"},
     {"a font of one-bit glyphs, then colour ones",
-     [] { return container(with([](auto& o) { o[object_font].body = two_range_font(1, 8); }), game_count); },
+     [] {
+         return container(with([](auto& o) { o[object_font].body = two_range_font(1, 8); }),
+                          game_count);
+     },
      "range 2 has colour glyphs after one-bit ones"},
     {"a font of colour glyphs, then one-bit ones",
-     [] { return container(with([](auto& o) { o[object_font].body = two_range_font(8, 1); }), game_count); },
+     [] {
+         return container(with([](auto& o) { o[object_font].body = two_range_font(8, 1); }),
+                          game_count);
+     },
      "range 2 has one-bit glyphs after colour ones"},
     {"the usual one-bit font with a colour range of one 1 x 1 glyph after it",
      [] {
@@ -338,15 +387,20 @@ const fixture_case fixture_cases[] = {
      },
      named(after_game, " (an object of unknown kind 0xFFFFFFFF): the library has no loader")},
     {"a font of two one-bit ranges",
-     [] { return container(with([](auto& o) { o[object_font].body = two_range_font(1, 1); }), game_count); }, none},
+     [] {
+         return container(with([](auto& o) { o[object_font].body = two_range_font(1, 1); }),
+                          game_count);
+     },
+     none},
     {"a one-bit character of no width (the library draws past its end)",
      [] {
          return container(with([](auto& o) {
-                              o[object_font].body = font_body(1, font_first_char, font_last_char, [](bytes& b, int ch) {
-                                  put16(b, ch == 'A' ? 0 : 8);
-                                  put16(b, 16);
-                                  b.resize(b.size() + (ch == 'A' ? 0 : 16), 0x18);
-                              });
+                              o[object_font].body = font_body(
+                                  1, font_first_char, font_last_char, [](bytes& b, int ch) {
+                                      put16(b, ch == 'A' ? 0 : 8);
+                                      put16(b, 16);
+                                      b.resize(b.size() + (ch == 'A' ? 0 : 16), 0x18);
+                                  });
                           }),
                           game_count);
      },
@@ -354,11 +408,12 @@ const fixture_case fixture_cases[] = {
     {"a one-bit character of no height",
      [] {
          return container(with([](auto& o) {
-                              o[object_font].body = font_body(1, font_first_char, font_last_char, [](bytes& b, int ch) {
-                                  put16(b, 8);
-                                  put16(b, ch == 'A' ? 0 : 16);
-                                  b.resize(b.size() + (ch == 'A' ? 0 : 16), 0x18);
-                              });
+                              o[object_font].body = font_body(
+                                  1, font_first_char, font_last_char, [](bytes& b, int ch) {
+                                      put16(b, 8);
+                                      put16(b, ch == 'A' ? 0 : 16);
+                                      b.resize(b.size() + (ch == 'A' ? 0 : 16), 0x18);
+                                  });
                           }),
                           game_count);
      },
@@ -366,11 +421,12 @@ const fixture_case fixture_cases[] = {
     {"one-bit characters of 1 x 1",
      [] {
          return container(with([](auto& o) {
-                              o[object_font].body = font_body(1, font_first_char, font_last_char, [](bytes& b, int) {
-                                  put16(b, 1);
-                                  put16(b, 1);
-                                  b.push_back(0x80);
-                              });
+                              o[object_font].body =
+                                  font_body(1, font_first_char, font_last_char, [](bytes& b, int) {
+                                      put16(b, 1);
+                                      put16(b, 1);
+                                      b.push_back(0x80);
+                                  });
                           }),
                           game_count);
      },
@@ -395,17 +451,21 @@ const fixture_case fixture_cases[] = {
      named(sound_bonus, " (sound) carries more than 64 properties")},
     {"10,000 empty properties (the loader adds each by walking the list)",
      [] {
-         return container(with([](auto& o) { o[sound_hit].properties.resize(10000, {DAT_NAME, {}}); }), game_count);
+         return container(with([](auto& o) {
+                              o[sound_hit].properties.resize(10000, {DAT_NAME, {}});
+                          }),
+                          game_count);
      },
      named(sound_hit, " (sound) carries more than 64 properties")},
     {"1,024 objects, with those of a nested file",
      [] {
-         return container(
-             with([](auto& o) {
-                 o.push_back(
-                     {DAT_FILE, nested_body(std::vector<object>(object_bound - game_count - 1, {DAT_DATA, {7}, {}})), {}});
-             }),
-             game_count + 1);
+         return container(with([](auto& o) {
+                              o.push_back({DAT_FILE,
+                                           nested_body(std::vector<object>(
+                                               object_bound - game_count - 1, {DAT_DATA, {7}, {}})),
+                                           {}});
+                          }),
+                          game_count + 1);
      },
      none},
     {"1,025 objects",
@@ -415,12 +475,13 @@ const fixture_case fixture_cases[] = {
      "it holds more than 1,024 objects, counting those of the data files in it"},
     {"1,025 objects, with those of a nested file",
      [] {
-         return container(
-             with([](auto& o) {
-                 o.push_back(
-                     {DAT_FILE, nested_body(std::vector<object>(object_bound - game_count, {DAT_DATA, {7}, {}})), {}});
-             }),
-             game_count + 1);
+         return container(with([](auto& o) {
+                              o.push_back({DAT_FILE,
+                                           nested_body(std::vector<object>(
+                                               object_bound - game_count, {DAT_DATA, {7}, {}})),
+                                           {}});
+                          }),
+                          game_count + 1);
      },
      named(after_game, " (an object of kind \"FILE\"): it holds more than 1,024 objects")},
     {"1,025 objects compressed on their own",
@@ -433,20 +494,23 @@ const fixture_case fixture_cases[] = {
      "it holds more than 1,024 objects"},
     {"16,384 characters in the fonts together",
      [] {
-         return container(with([](auto& o) {
-                              o.push_back({type_font, font_body(1, 256, 256 + 16384 - our_glyphs - 1), {}});
-                          }),
-                          game_count + 1);
+         return container(
+             with([](auto& o) {
+                 o.push_back({type_font, font_body(1, 256, 256 + 16384 - our_glyphs - 1), {}});
+             }),
+             game_count + 1);
      },
      none},
     {"16,385 characters in the fonts together",
      [] {
-         return container(with([](auto& o) {
-                              o.push_back({type_font, font_body(1, 256, 256 + 16384 - our_glyphs), {}});
-                          }),
-                          game_count + 1);
+         return container(
+             with([](auto& o) {
+                 o.push_back({type_font, font_body(1, 256, 256 + 16384 - our_glyphs), {}});
+             }),
+             game_count + 1);
      },
-     named(after_game, " (a font): with the fonts before it, the file holds more than 16,384 characters")},
+     named(after_game,
+           " (a font): with the fonts before it, the file holds more than 16,384 characters")},
     {"pictures of 2048 x 2048 pixels together",
      [] {
          return container(with([](auto& o) {
@@ -485,12 +549,14 @@ const fixture_case fixture_cases[] = {
     {"a property of the kind that ends the list, the object's name after it",
      [] {
          return container(with([](auto& o) {
-                              o[sound_miss].properties.insert(o[sound_miss].properties.begin(),
-                                                     {static_cast<uint32_t>(DAT_END), {'x'}});
+                              o[sound_miss].properties.insert(
+                                  o[sound_miss].properties.begin(),
+                                  {static_cast<uint32_t>(DAT_END), {'x'}});
                           }),
                           game_count);
      },
-     "a property of " + named(sound_miss, " (sound) has the kind that ends the library's list of properties")},
+     "a property of " +
+         named(sound_miss, " (sound) has the kind that ends the library's list of properties")},
 };
 
 void use_loaded(DATAFILE* data);
@@ -694,7 +760,8 @@ TEST(data_check, refuses_hostile_property_sizes_and_truncations) {
         hostile[16 + i] = 0xFF;
     }
     ASSERT_TRUE(write_data_file(hostile, false, fixture_path));
-    EXPECT_NE(data_file_problem(fixture_path).find("a property of " + named(object_sprites, "")), std::string::npos);
+    EXPECT_NE(data_file_problem(fixture_path).find("a property of " + named(object_sprites, "")),
+              std::string::npos);
     for (size_t keep = 0; keep < stream.size(); keep += 7) {
         write_data_file(bytes(stream.begin(), stream.begin() + static_cast<long>(keep)), false,
                         fixture_path);
@@ -702,7 +769,8 @@ TEST(data_check, refuses_hostile_property_sizes_and_truncations) {
     }
     stream.resize(stream.size() - 5);
     write_data_file(stream, false, fixture_path);
-    EXPECT_NE(data_file_problem(fixture_path).find(named(object_font, " (font) ends after")), std::string::npos)
+    EXPECT_NE(data_file_problem(fixture_path).find(named(object_font, " (font) ends after")),
+              std::string::npos)
         << data_file_problem(fixture_path);
     write_raw(bytes{'n', 'o', 'p', 'e'}, fixture_path);
     EXPECT_NE(data_file_problem(fixture_path).find("not a data file"), std::string::npos);
@@ -796,9 +864,9 @@ TEST(data_check, a_match_into_the_unwritten_window_reads_zeros) {
         ASSERT_EQ(load_data_file(fixture_path, data), "");
         ASSERT_NE(data, nullptr);
         ASSERT_EQ(data[after_game].size, 18);
-        EXPECT_EQ(
-            bytes(static_cast<uint8_t*>(data[after_game].dat), static_cast<uint8_t*>(data[after_game].dat) + 18),
-            bytes(18, 0));
+        EXPECT_EQ(bytes(static_cast<uint8_t*>(data[after_game].dat),
+                        static_cast<uint8_t*>(data[after_game].dat) + 18),
+                  bytes(18, 0));
         unload_datafile(data);
     }
 }

@@ -161,8 +161,8 @@ TEST(finger, the_game_over_screen_offers_continue_only_with_no_life_left) {
         const char* name;
         int lives;
         spot tap;
-        bool ends;                 // the screen returns at the tap
-        game_over_choice choice;   // ... with this choice
+        bool ends;               // the screen returns at the tap
+        game_over_choice choice; // ... with this choice
     } cases[] = {
         {"no life: nearer continue", 0, {400, 373}, true, game_over_choice::continue_play},
         {"no life: nearer quit", 0, {400, 376}, true, game_over_choice::quit},
@@ -174,16 +174,17 @@ TEST(finger, the_game_over_screen_offers_continue_only_with_no_life_left) {
         sim::finger_reach = 10;
         int passes = 0;
         game_over_choice choice = game_over_choice::quit;
-        const bool stopped = sim::run([&] { choice = game_over_screen(); }, [&](int ms) {
-            if (ms != game_over_poll_ms) {
-                return;
-            }
-            if (++passes == 1) {
-                sim::click(c.tap.x, c.tap.y);
-            } else if (passes > 20) {
-                throw sim::stop{};
-            }
-        });
+        const bool stopped = sim::run([&] { choice = game_over_screen(); },
+                                      [&](int ms) {
+                                          if (ms != game_over_poll_ms) {
+                                              return;
+                                          }
+                                          if (++passes == 1) {
+                                              sim::click(c.tap.x, c.tap.y);
+                                          } else if (passes > 20) {
+                                              throw sim::stop{};
+                                          }
+                                      });
         EXPECT_EQ(!stopped, c.ends) << c.name;
         if (c.ends) {
             EXPECT_EQ(choice, c.choice) << c.name;

@@ -95,7 +95,8 @@ void properties(const std::vector<object>& game) {
     make("properties-past-bound", over,
          format("object %d (sound) carries more than 64 properties", sound_miss));
     std::vector<object> stall = game;
-    stall[object_sprites].properties.assign(stall_properties, {DAT_ID('N', 'O', 'T', 'E'), bytes()});
+    stall[object_sprites].properties.assign(stall_properties,
+                                            {DAT_ID('N', 'O', 'T', 'E'), bytes()});
     make("properties-stall", stall,
          format("object %d (picture) carries more than 64 properties", object_sprites));
 }
@@ -226,8 +227,8 @@ int main(int argc, char** argv) {
     folder = argv[2];
     const std::vector<object> game = objects_of(read_stream(argv[1]));
     if (game.size() != static_cast<size_t>(data_object_count)) {
-        std::fprintf(stderr, "make_limit_files: %s does not hold the game's %d objects\n",
-                     argv[1], data_object_count);
+        std::fprintf(stderr, "make_limit_files: %s does not hold the game's %d objects\n", argv[1],
+                     data_object_count);
         return 1;
     }
     properties(game);

@@ -39,7 +39,10 @@ EM_JS(int, frames_played, (), { return trasa_output.played.length; });
 EM_JS(int, worklet_ready, (), { return WebSound.node ? 1 : 0; });
 
 // Whether the audio output runs (not suspended), and how long it runs on with nothing to play.
+// JavaScript, which the C++ formatter would break:
+// clang-format off
 EM_JS(int, output_running, (), { return WebSound.audio.state === 'running' ? 1 : 0; });
+// clang-format on
 EM_JS(int, output_idle_ms, (), { return WebSound.IDLE_MS; });
 
 // The frames played from `from` on that carry the sound: where they begin (-1 for none), how

@@ -64,6 +64,8 @@ rests rest_in_turn(int count, unsigned ms) {
 
 // The page's input, or a press of its close control, `after_ms` from now, and the moment it
 // came kept; and a pointer event 2 s on, so that a rest that missed the first still ends.
+// JavaScript, which the C++ formatter would break:
+// clang-format off
 EM_JS(void, stir_later, (int after_ms, int close), {
     setTimeout(function() {
         globalThis.trasa_stirred_at = performance.now();
@@ -72,6 +74,7 @@ EM_JS(void, stir_later, (int after_ms, int close), {
     }, after_ms);
     setTimeout(function() { WebInput.queue(WebInput.POINTER, 0, 0, 0); }, after_ms + 2000);
 });
+// clang-format on
 EM_JS(double, stirred_at, (), { return globalThis.trasa_stirred_at; });
 
 // A rest until input of `ms`, the page stirred `after_ms` into it: how long it took, how long

@@ -178,8 +178,10 @@ TEST(title, the_pointer_is_placed_beside_the_button_only_where_the_player_sees_i
     const struct {
         const char* variable;
         const char* value; // null: not set
-    } settings[] = {{"WAYLAND_DISPLAY", nullptr}, {"WAYLAND_DISPLAY", ""},
-                    {"WAYLAND_DISPLAY", "wayland-0"}, {"WAYLAND_SOCKET", ""},
+    } settings[] = {{"WAYLAND_DISPLAY", nullptr},
+                    {"WAYLAND_DISPLAY", ""},
+                    {"WAYLAND_DISPLAY", "wayland-0"},
+                    {"WAYLAND_SOCKET", ""},
                     {"WAYLAND_SOCKET", "7"}};
     for (const auto& setting : settings) {
         sim::reset(); // no Wayland display named

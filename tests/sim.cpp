@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <type_traits>
 #include <gtest/gtest.h>
+#include <type_traits>
 
 namespace sim {
 

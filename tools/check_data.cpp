@@ -144,9 +144,8 @@ void check_font(FONT* f) {
         const char text[2] = {static_cast<char>(ch), 0};
         wrong += text_length(f, text) != glyph_width;
     }
-    report(wrong == 0,
-           format("ASCII %d-%d advance %d pixels each: %d do not", font_first_char,
-                  font_last_char, glyph_width, wrong));
+    report(wrong == 0, format("ASCII %d-%d advance %d pixels each: %d do not", font_first_char,
+                              font_last_char, glyph_width, wrong));
     // The legend at row 6 keeps within the 25 rows of the status bar.
     report(text_height(f) <= glyph_height,
            format("height %d pixels (at most %d)", text_height(f), glyph_height));
