@@ -63,7 +63,7 @@ class StartUpFailures(unittest.TestCase):
         whole = lines[0]
         for l in lines[1:]:
             whole += l if whole.endswith("/") else " " + l
-        self.assertEqual(whole, "Trasa cannot start: " + line[len("trasa: "):])
+        self.assertEqual(whole, harness.TEXTS["refusal_heading"] + " " + line[len("trasa: "):])
 
     def test_no_display(self):
         env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
@@ -73,14 +73,18 @@ class StartUpFailures(unittest.TestCase):
         self.assertEqual(self.shown(), "")
 
     def test_the_refusals_name_the_file_the_folder_and_the_fault(self):
+        ours = harness.game_objects()  # the game's table of objects, in its order
+        kinds = [kind for kind, _ in ours]
+        font, sheet = kinds.index("FONT"), kinds.index("BMP")
         cases = [
             ("missing", [], "cannot open " + harness.DATA_NAME),
-            ("too few objects", harness.game_objects()[:5], "holds 5 objects, the game needs 6"),
+            ("too few objects", ours[:-1],
+             f"holds {len(ours) - 1} objects, the game needs {len(ours)}"),
             ("a sound where the font goes",
-             harness.game_objects()[:5] + [("SAMP", os.path.join(self.folder, "not_a_font.wav"))],
-             "object 5 is a sound, the game needs a font"),
-            ("a small sheet", [("BMP", os.path.join(self.folder, "small.bmp"))] +
-             harness.game_objects()[1:], "the sprite sheet is 100 x 100 pixels"),
+             ours[:font] + [("SAMP", os.path.join(self.folder, "not_a_font.wav"))] +
+             ours[font + 1:], f"object {font} is a sound, the game needs a font"),
+            ("a small sheet", ours[:sheet] + [("BMP", os.path.join(self.folder, "small.bmp"))] +
+             ours[sheet + 1:], "the sprite sheet is 100 x 100 pixels"),
         ]
         with open(harness.DATA, "rb") as f:
             built = f.read()
