@@ -734,7 +734,11 @@ std::string stream_of(const std::vector<uint8_t>& file, std::vector<uint8_t>& un
 // The file read once and walked; with `made`, each object is also made from the bytes walked.
 // Nothing is said when memory ran out (`no_memory`).
 std::string walk_file(const char* path, DATAFILE** made, bool& no_memory) {
-    std::vector<uint8_t> file, unpacked;
+    std::vector<uint8_t> file;
+    // The stream of a file packed whole, which `stream` then points at to the walk's end (a
+    // narrower scope would end it first).
+    // cppcheck-suppress variableScope
+    std::vector<uint8_t> unpacked;
     const std::vector<uint8_t>* stream = &file;
     size_t start = 0;
     std::string unreadable = read_raw(path, file, no_memory);
@@ -845,8 +849,8 @@ size_t unpack_lzss(const uint8_t* packed, size_t size, uint8_t* out, size_t room
 // The container as the loaders will read it: the magic, the count, then every property and
 // object with its size checked against the bytes that are really there.
 std::string data_file_problem(const char* path) {
-    bool no_memory = false;
     try {
+        bool no_memory = false;
         const std::string problem = walk_file(path, nullptr, no_memory);
         if (!no_memory) {
             return problem;
@@ -872,8 +876,8 @@ std::string not_a_file_problem(const char* path) {
 // containers, ends the walk with nothing made, as the loaders' own failures do.
 std::string load_data_file(const char* path, DATAFILE*& loaded) {
     loaded = nullptr;
-    bool no_memory = false;
     try {
+        bool no_memory = false;
         return walk_file(path, &loaded, no_memory);
     } catch (const std::bad_alloc&) {
         loaded = nullptr;

@@ -37,7 +37,11 @@ int end_with_session(HWND, UINT message, WPARAM ending, LPARAM, int* result) {
 int start_library() {
     if (GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_UNKNOWN &&
         AttachConsole(ATTACH_PARENT_PROCESS)) {
-        std::freopen("CONOUT$", "w", stderr);
+        if (std::freopen("CONOUT$", "w", stderr) == nullptr) {
+            // No console after all, and the attempt closed stderr: it writes to nothing instead,
+            // still a stream to write to, and the message boxes say it all.
+            static_cast<void>(std::freopen("NUL", "w", stderr));
+        }
     }
     SetConsoleCtrlHandler(end_on_console_event, TRUE);
     const int result = allegro_init();
