@@ -300,7 +300,7 @@ const fixture_case fixture_cases[] = {
                           }),
                           game_count);
      },
-     format("unpacks to more than %zu MB", data_stream_max_bytes >> 20)},
+     format("unpacks to more than %d MB", static_cast<int>(data_stream_max_bytes >> 20))},
     {"objects of every walkable kind after the game's own",
      [] {
          return container(with([](auto& o) {

@@ -212,7 +212,8 @@ void file_bytes(const std::vector<object>& game) {
     make("bytes-at-bound", full, "");
     make("bytes-at-bound-compressed", full, "", true);
     full.back().body.push_back(0x33);
-    make("bytes-past-bound", full, format("it is larger than %zu MB", bytes_bound >> 20));
+    make("bytes-past-bound", full,
+         format("it is larger than %d MB", static_cast<int>(bytes_bound >> 20)));
 }
 
 } // namespace
