@@ -1,6 +1,6 @@
 # The facts the build shares with the game, each read from its one owner so that no build file
 # writes one out again: the data file's name from the game's header, the release's version and
-# date from the package's changelog, which records every release.
+# date from the package's changelog, which records every release; and the icon's sizes.
 set(facts_header ${CMAKE_CURRENT_LIST_DIR}/../src/globals.h)
 set(facts_changelog ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${facts_header}
@@ -41,3 +41,14 @@ endforeach()
 if(release_date STREQUAL "")
     message(FATAL_ERROR "debian/changelog's newest release has no sign-off line with its date")
 endif()
+
+# The icon as PNG files, drawn by make_data at each size: the desktop's (icon.png), then the
+# page's own (icon-SIZE.png), the first of these its touch icon. The install, the page and its
+# manifest name them from here.
+set(desktop_icon_size 64)
+set(page_icon_sizes 192 512)
+list(GET page_icon_sizes 0 touch_icon_size)
+set(page_icon_names "")
+foreach(size IN LISTS page_icon_sizes)
+    list(APPEND page_icon_names icon-${size}.png)
+endforeach()

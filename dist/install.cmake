@@ -5,7 +5,8 @@ install(TARGETS trasa RUNTIME DESTINATION lib/games/trasa)
 install(FILES ${CMAKE_BINARY_DIR}/${data_file_name} DESTINATION share/games/trasa)
 install(PROGRAMS dist/trasa.in DESTINATION games RENAME trasa)
 install(FILES ${data_parts}/icon.png
-        DESTINATION share/icons/hicolor/64x64/apps RENAME io.trasa.Trasa.png)
+        DESTINATION share/icons/hicolor/${desktop_icon_size}x${desktop_icon_size}/apps
+        RENAME io.trasa.Trasa.png)
 # The metainfo and the manual page name the release and the data file from their owners.
 configure_file(dist/io.trasa.Trasa.metainfo.xml.in ${CMAKE_BINARY_DIR}/io.trasa.Trasa.metainfo.xml
                @ONLY)

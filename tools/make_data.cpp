@@ -5,6 +5,7 @@
 #include "globals.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -50,8 +51,9 @@ const char* dat_kind(int kind) {
 // Every part into the folder, the game's objects among them, and the order the assembly script
 // puts those in (objects.txt, KIND=PART a line); or a message and status 1.
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_data OUTPUT_FOLDER CONSOLE_FONT.psf\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: make_data OUTPUT_FOLDER CONSOLE_FONT.psf DESKTOP_ICON_SIZE "
+                             "[PAGE_ICON_SIZE...]\n");
         return 2;
     }
     const std::string out = argv[1];
@@ -63,9 +65,11 @@ int main(int argc, char** argv) {
     }
     const picture sheet = draw_sheet();
     bool ok = write_sheet_map(out + "/sheet_map.png", sheet) &&
-              write_icon(out + "/icon.png", icon_size) && write_icon(out + "/icon-192.png", 192) &&
-              write_icon(out + "/icon-512.png", 512) && write_window_icon(out + "/window_icon.h") &&
-              write_windows_icon(out + "/icon.ico");
+              write_icon(out + "/icon.png", std::atoi(argv[3])) &&
+              write_window_icon(out + "/window_icon.h") && write_windows_icon(out + "/icon.ico");
+    for (int i = 4; i < argc; ++i) {
+        ok = ok && write_icon(out + "/icon-" + argv[i] + ".png", std::atoi(argv[i]));
+    }
     std::string order;
     for (const data_object& o : data_objects) {
         ok = ok && write_object(o, out, sheet, font_grid, error);

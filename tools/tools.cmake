@@ -20,15 +20,15 @@ target_link_libraries(make_data PRIVATE PkgConfig::CAIRO)
 set(console_font /usr/share/consolefonts/Lat15-Terminus16.psf.gz)
 # The parts besides the game's objects, and objects.txt, which make_data writes last and which
 # lists those in order (each a part the game's table of objects names).
-set(part_names icon.png icon-192.png icon-512.png icon.ico sheet_map.png window_icon.h
-    objects.txt)
+set(part_names icon.png ${page_icon_names} icon.ico sheet_map.png window_icon.h objects.txt)
 list(TRANSFORM part_names PREPEND ${data_parts}/ OUTPUT_VARIABLE parts)
 add_custom_command(
     OUTPUT ${parts}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${data_parts}
     COMMAND sh -c "gzip -dc \"$1\" > \"$2\"" gunzip ${console_font}
             ${data_parts}/console_font.psf
-    COMMAND make_data ${data_parts} ${data_parts}/console_font.psf
+    COMMAND make_data ${data_parts} ${data_parts}/console_font.psf ${desktop_icon_size}
+            ${page_icon_sizes}
     DEPENDS make_data ${console_font}
     COMMENT "Drawing the pictures, making the sounds and the font"
     VERBATIM)

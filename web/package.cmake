@@ -14,7 +14,7 @@ set_target_properties(bare_window PROPERTIES OUTPUT_NAME trasa
 # Every file of the page a site serves, said here alone: the build writes their names into
 # page_files.txt, which the scripts that copy the page and the tests read.
 set(page_names index.html page.js manifest.webmanifest trasa.js trasa.wasm ${data_file_name} icon.png
-    icon-192.png icon-512.png offline.js)
+    ${page_icon_names} offline.js)
 list(JOIN page_names "\n" page_list)
 file(WRITE ${CMAKE_BINARY_DIR}/page_files.txt "${page_list}\n")
 
@@ -38,14 +38,22 @@ string(JSON blue GET ${layout_json} palette_rgb color_backdrop 2)
 set(backdrop_rgb "rgb(${red}, ${green}, ${blue})")
 math(EXPR backdrop_hex "${red} << 16 | ${green} << 8 | ${blue} | 1 << 24" OUTPUT_FORMAT HEXADECIMAL)
 string(REGEX REPLACE "^0x1" "#" backdrop_hex ${backdrop_hex})
+# The manifest's icons, the page's own sizes after the desktop's.
+set(manifest_icons "")
+foreach(size IN LISTS page_icon_sizes)
+    string(APPEND manifest_icons
+           "    {\"src\": \"icon-${size}.png\", \"sizes\": \"${size}x${size}\", \"type\": \"image/png\"},\n")
+endforeach()
 set(page_files "")
 foreach(name index.html page.js manifest.webmanifest)
     configure_file(${CMAKE_SOURCE_DIR}/web/${name} ${CMAKE_BINARY_DIR}/page/${name} @ONLY)
     list(APPEND page_files ${CMAKE_BINARY_DIR}/page/${name})
 endforeach()
 set(web_icon ${TRASA_NATIVE_BUILD}/data_parts/icon.png)
-set(touch_icon ${TRASA_NATIVE_BUILD}/data_parts/icon-192.png)
-set(web_icons ${web_icon} ${touch_icon} ${TRASA_NATIVE_BUILD}/data_parts/icon-512.png)
+set(touch_icon ${TRASA_NATIVE_BUILD}/data_parts/icon-${touch_icon_size}.png)
+set(web_icons ${page_icon_names})
+list(TRANSFORM web_icons PREPEND ${TRASA_NATIVE_BUILD}/data_parts/)
+list(PREPEND web_icons ${web_icon})
 # Those copied into the build as they are; the program and the data file are made there.
 set(copied ${page_names})
 list(REMOVE_ITEM copied trasa.js trasa.wasm ${data_file_name} offline.js)

@@ -1,6 +1,7 @@
 """trasa.html: the page with everything it needs within, to play from a file on disk.
 usage: single_page.py INDEX_HTML PAGE_JS PROGRAM_JS DATA_FILE ICON_PNG TOUCH_ICON_PNG OUTPUT"""
 import base64
+import os
 import sys
 
 index, page, program, data, icon, touch_icon, output = sys.argv[1:]
@@ -24,7 +25,8 @@ html = html.replace(
     "default-src 'none'; script-src 'unsafe-inline' data: 'wasm-unsafe-eval'; connect-src data:; "
     "img-src data:; style-src 'unsafe-inline'")
 html = html.replace('href="icon.png"', f'href="data:image/png;base64,{b64(icon)}"')
-html = html.replace('href="icon-192.png"', f'href="data:image/png;base64,{b64(touch_icon)}"')
+html = html.replace(f'href="{os.path.basename(touch_icon)}"',
+                    f'href="data:image/png;base64,{b64(touch_icon)}"')
 # A page from disk cannot be put on a home screen: no manifest.
 html = html.replace('<link rel="manifest" href="manifest.webmanifest">\n', "")
 scripts = ('<script>window.trasa_data = "' + b64(data) + '";</script>\n'

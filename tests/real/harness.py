@@ -13,6 +13,7 @@ import json
 import math
 import operator
 import os
+import re
 import shutil
 import signal
 import struct
@@ -208,8 +209,17 @@ def make_parts(folder):
     psf = os.path.join(folder, "console_font.psf")
     with gzip.open(CONSOLE_FONT) as packed, open(psf, "wb") as plain:
         plain.write(packed.read())
-    subprocess.run([os.path.join(BUILD, "make_data"), folder, psf], check=True,
-                   capture_output=True, timeout=120)
+    subprocess.run([os.path.join(BUILD, "make_data"), folder, psf, *map(str, icon_sizes())],
+                   check=True, capture_output=True, timeout=120)
+
+
+def icon_sizes():
+    """The icon's sizes as the build drew them: the desktop's (icon.png), then the page's."""
+    with open(os.path.join(PARTS, "icon.png"), "rb") as f:
+        desktop = struct.unpack(">I", f.read(24)[16:20])[0]  # the PNG header's width
+    page = sorted(int(n[len("icon-"):-len(".png")]) for n in os.listdir(PARTS)
+                  if re.fullmatch(r"icon-[0-9]+\.png", n))
+    return [desktop, *page]
 
 
 def game_objects(parts=PARTS):
