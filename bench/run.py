@@ -606,7 +606,15 @@ def web_pages():
         program = name in ("trasa.js", "trasa.wasm")
         shutil.copy(os.path.join(ROOT, "build-web-work", "game", "bare", name) if program
                     else os.path.join(game, name), bare)
-    shutil.copy(os.path.join(ROOT, "bench", "plain_page.html"), os.path.join(plain, "index.html"))
+    with open(os.path.join(ROOT, "bench", "plain_page.html")) as f:
+        page = f.read()
+    facts = {"screen_w": harness.NUMBERS["screen_w"], "screen_h": harness.NUMBERS["screen_h"],
+             "backdrop_rgb": "rgb(%d, %d, %d)" % harness.colour("color_backdrop"),
+             "board_rgb": "rgb(%d, %d, %d)" % harness.colour("color_board")}
+    for name, value in facts.items():
+        page = page.replace(f"@{name}@", str(value))
+    with open(os.path.join(plain, "index.html"), "w") as f:
+        f.write(page)
     return {"game": game, "bare": bare, "plain": plain}
 
 
