@@ -44,9 +44,7 @@ add_custom_command(
 add_custom_target(game_data ALL DEPENDS ${CMAKE_BINARY_DIR}/${data_file_name})
 
 # Checks any data file against what the game needs of it.
-add_executable(check-data tools/check_data.cpp)
-target_compile_options(check-data PRIVATE ${warnings})
-target_link_libraries(check-data PRIVATE trasa_game)
+add_check_data(check-data trasa_game)
 
 # The layout the game's header holds, as JSON, for the scripts and tests that look for the
 # game's pictures on the screen.
