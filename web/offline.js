@@ -50,7 +50,9 @@ self.addEventListener('activate', function (event) {
 });
 
 // The page's own files from the kept build, the page's folder itself as its index.html; the
-// network for anything else, and for a file the cache has lost.
+// network for anything else, and for a file the cache has lost. Each kept file is checked
+// against its sum as it is served: an entry damaged since it was kept is dropped and the file
+// taken from the site instead, and kept again where the site's copy is this build's.
 self.addEventListener('fetch', function (event) {
   var request = event.request;
   var url = new URL(request.url);
@@ -62,8 +64,36 @@ self.addEventListener('fetch', function (event) {
   var name = url.pathname.slice(folder.pathname.length) || 'index.html';
   if (!Object.prototype.hasOwnProperty.call(kept, name)) return;
   event.respondWith(caches.open(shelf).then(function (cache) {
-    return cache.match(name);
-  }).then(function (found) {
-    return found || fetch(request);
+    return cache.match(name).then(function (found) {
+      if (!found) return fetch(request);
+      return found.clone().arrayBuffer().then(digest).then(function (sum) {
+        if (sum === kept[name]) return found;
+        return cache.delete(name).then(function () { return mended(cache, name, request); });
+      });
+    });
   }));
 });
+
+// What the page says in its own place when its kept copy is damaged and the site cannot be
+// reached: the browser's own page for a failed load would say nothing of either.
+var damaged_page = '<!DOCTYPE html><html lang="pl"><head><meta charset="utf-8">' +
+    '<meta name="viewport" content="width=device-width, initial-scale=1"><title>Trasa</title>' +
+    '</head><body><p id="note">Kopia gry zapisana w tej przegladarce jest uszkodzona, a ' +
+    'witryny nie mozna teraz osiagnac: polacz sie z siecia i zaladuj strone ponownie.</p>' +
+    '</body></html>';
+
+// A damaged entry's file from the site, kept again where it is this build's (one of a newer
+// build is the next worker's to keep). With the site out of reach, the page itself is said
+// damaged in the page's words, and any other file fails as a file the site cannot give does.
+function mended(cache, name, request) {
+  return fetch(request).then(function (response) {
+    if (!response.ok) return response;
+    return response.clone().arrayBuffer().then(digest).then(function (sum) {
+      if (sum !== kept[name]) return response;
+      return cache.put(name, response.clone()).then(function () { return response; });
+    });
+  }, function (why) {
+    if (name !== 'index.html') throw why;
+    return new Response(damaged_page, {headers: {'Content-Type': 'text/html; charset=utf-8'}});
+  });
+}

@@ -10,6 +10,7 @@ Tab and the browser's shortcuts are the browser's; trasa.html starts with a clea
 
 TRASA_PAGE names the web build's folder; TRASA_BUILD a native build, for the layout and the
 pictures the canvas is read against."""
+import hashlib
 import os
 import re
 import shutil
@@ -352,7 +353,9 @@ class NewGamesInFirefox(InBrowser):
 class WithNoNetwork(Touched):
     """Once opened, the page starts and plays with its site gone, a new game included. A new
     build served takes the old one's place whole on a visit online; a site caught between two
-    builds leaves the one kept before in use."""
+    builds leaves the one kept before in use. A kept file whose bytes no longer match its sum,
+    as a faulty disk or browser leaves it, is taken from the site, which mends the entry; with
+    the site gone, a damaged page is said in the page's words."""
 
     def build(self, folder, title):
         """The page in `folder` made a build of its own, told apart by its title."""
@@ -435,6 +438,55 @@ class WithNoNetwork(Touched):
             "   if (w.state !== 'installing') done(w.state); }; }); }); })")
         self.assertEqual(state, "redundant", "a worker whose files are not its own")
         self.assertEqual(self.kept(), second)
+
+    # Each kept file damaged a way a cache entry may be: garbage, cut short, one bit flipped.
+    DAMAGE = {"trasa.wasm": "garbage", "trasa.js": "cut", harness.DATA_NAME: "bit",
+              "page.js": "garbage", "index.html": "garbage"}
+
+    def entries(self, shelf, names):
+        """Each entry's SHA-256 in the cache `shelf`, as the worker sums it."""
+        return self.devtools.evaluate(
+            f"caches.open({shelf!r}).then(function (c) {{ return Promise.all({names!r}.map("
+            "function (n) { return c.match(n).then(function (r) { return r.arrayBuffer(); })"
+            ".then(function (b) { return crypto.subtle.digest('SHA-256', b); })"
+            ".then(function (s) { return Array.from(new Uint8Array(s), function (x) {"
+            " return (x + 256).toString(16).slice(1); }).join(''); }); })); })")
+
+    def damage(self, shelf, damage):
+        self.devtools.evaluate(
+            f"caches.open({shelf!r}).then(function (c) {{ var how = {damage!r};"
+            " return Promise.all(Object.keys(how).map(function (n) {"
+            "  return c.match(n).then(function (r) { return r.arrayBuffer(); })"
+            "  .then(function (b) { var u = new Uint8Array(b.slice(0));"
+            "   if (how[n] === 'cut') u = u.slice(0, u.length >> 1);"
+            "   else if (how[n] === 'bit') u[u.length >> 1] ^= 4;"
+            "   else u = new TextEncoder().encode('garbage');"
+            "   return c.put(n, new Response(u)); }); })); })")
+
+    def test_a_damaged_entry_is_taken_from_the_site_and_mended(self):
+        folder = page_copy(self)
+        self.server = Server(folder)
+        self.addCleanup(self.server.close)
+        self.start_page()
+        shelf = harness.wait_until(self.kept, 30)
+        self.assertTrue(shelf, "the page's service worker never took it over")
+        names = sorted(self.DAMAGE)
+        sums = []
+        for name in names:
+            with open(os.path.join(folder, name), "rb") as f:
+                sums.append(hashlib.sha256(f.read()).hexdigest())
+        self.damage(shelf[0], self.DAMAGE)
+        self.assertTrue(all(a != b for a, b in zip(self.entries(shelf[0], names), sums)))
+        self.reload_to_title("Trasa")
+        self.new_game_after_one("Trasa")
+        self.assertEqual(self.entries(shelf[0], names), sums, "every entry mended from the site")
+        # With the site gone, the page itself damaged once more: the page's words, not the
+        # browser's page for a failed load.
+        self.damage(shelf[0], {"index.html": "garbage"})
+        self.server.close()
+        self.devtools.send("Page.reload", ignoreCache=False)
+        self.assertTrue(harness.wait_until(lambda: "uszkodzona" in (self.devtools.evaluate(
+            "document.body ? document.body.textContent : ''") or ""), 30), "the page's words")
 
 
 class BrokenFiles(Touched):
