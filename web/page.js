@@ -30,9 +30,10 @@
     return 'Nie mozna uruchomic gry: plik ' + name + ' jest niedostepny lub uszkodzony.';
   }
 
-  // The script runs: the note's line for a page whose script never ran is not for this one.
-  var late = note.querySelector('.late');
-  if (late) note.removeChild(late);
+  // The script runs: the note's lines for a page whose script never ran are not for this one.
+  Array.prototype.forEach.call(note.querySelectorAll('.late, noscript'), function (line) {
+    note.removeChild(line);
+  });
 
   // The page's folder, as the game names where it looks for its data file.
   // Too long to show whole, its start and its end: the reason after it stays in view.

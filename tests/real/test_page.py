@@ -535,14 +535,37 @@ class BrokenFiles(Touched):
         self.assertEqual([e.get("exception", {}).get("description", e["text"])
                           for e in self.devtools.uncaught], [])
 
-    def test_a_missing_page_script_is_said_by_the_page_itself(self):
-        server = Server(page_copy(self, {"page.js": None}))
-        self.addCleanup(server.close)
-        self.open(server.url, devtools=self.devtools)
+    def test_a_page_script_that_never_runs_is_said_by_the_page_itself(self):
+        """page.js missing or no script, and a browser that runs none: the page's own note says
+        which, naming JavaScript only for the browser that runs no script."""
+        with open(os.path.join(PAGE, "page.js"), "rb") as f:
+            script = f.read()
         late = ("getComputedStyle(document.querySelector('#note .late')).opacity === '1' && "
-                "document.getElementById('note').textContent")
-        said = harness.wait_until(lambda: self.devtools.evaluate(late), 30)
-        self.assertIn("Gra sie nie wczytala", said or "")
+                "document.getElementById('note').innerText")
+        for what, page_js in (("missing", None), ("cut short", script[:len(script) // 2]),
+                              ("an HTML page", b"<!DOCTYPE html><title>404</title>")):
+            with self.subTest(what):
+                server = Server(page_copy(self, {"page.js": page_js}))
+                self.devtools = DevTools()
+                self.open(server.url, devtools=self.devtools)
+                try:
+                    said = harness.wait_until(lambda: self.devtools.evaluate(late), 30)
+                    self.assertIn("pliki nie nadeszly z witryny", said or "")
+                    self.assertNotIn("JavaScript", said or "")
+                finally:
+                    self.close_browser()
+                    self.display.close()
+                    server.close()
+        with self.subTest("no script run at all"):
+            self.devtools = DevTools()
+            self.open(self.server.url, devtools=self.devtools)
+            self.devtools.send("Emulation.setScriptExecutionDisabled", value=True)
+            self.devtools.send("Page.reload", ignoreCache=False)
+            said = harness.wait_until(lambda: "JavaScript" in (self.devtools.evaluate(
+                "document.getElementById('note').innerText") or "") and self.devtools.evaluate(
+                "document.getElementById('note').innerText"), 30)
+            self.assertIn("wlaczonym JavaScriptem", said or "")
+            self.assertNotIn("pliki nie nadeszly", said or "")
 
 
 
