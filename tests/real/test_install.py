@@ -66,7 +66,7 @@ class Install(unittest.TestCase):
         self.assertEqual((lint.returncode, lint.stdout + lint.stderr), (0, ""),
                          "the manual page has nothing for mandoc to warn of")
 
-    def test_every_place_that_shows_the_release_shows_the_changelog_s(self):
+    def test_every_place_shows_the_release_the_changelog_records(self):
         with open(os.path.join(harness.SOURCE, "debian", "changelog")) as f:
             release = re.match(r"trasa \(([^)]+)\) ", f.readline()).group(1)
         self.install("/usr", destdir=self.stage)
