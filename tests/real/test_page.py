@@ -393,13 +393,19 @@ class WithNoNetwork(Touched):
             lambda: self.devtools.evaluate("document.title") == title, 30), title)
         self.wait_on_canvas(lambda p: harness.shows_at(p, "title_panel"), "a new game's title")
 
-    def test_it_plays_offline_and_takes_a_new_build_whole(self):
+    def kept_page(self):
+        """A copy of the page served and opened once: its folder, and the caches its service
+        worker keeps it in once it has taken the page over."""
         folder = page_copy(self)
         self.server = Server(folder)
         self.addCleanup(self.server.close)
         self.start_page()
-        first = harness.wait_until(self.kept, 30)
-        self.assertTrue(first, "the page's service worker never took it over")
+        kept = harness.wait_until(self.kept, 30)
+        self.assertTrue(kept, "the page's service worker never took it over")
+        return folder, kept
+
+    def test_it_plays_offline_and_takes_a_new_build_whole(self):
+        folder, first = self.kept_page()
         names = self.devtools.evaluate(
             f"caches.open({first[0]!r}).then(function (c) {{ return c.keys(); }})"
             ".then(function (k) { return k.map(function (r) { return r.url; }); })")
@@ -464,12 +470,7 @@ class WithNoNetwork(Touched):
             "   return c.put(n, new Response(u)); }); })); })")
 
     def test_a_damaged_entry_is_taken_from_the_site_and_mended(self):
-        folder = page_copy(self)
-        self.server = Server(folder)
-        self.addCleanup(self.server.close)
-        self.start_page()
-        shelf = harness.wait_until(self.kept, 30)
-        self.assertTrue(shelf, "the page's service worker never took it over")
+        folder, shelf = self.kept_page()
         names = sorted(self.DAMAGE)
         sums = []
         for name in names:
