@@ -9,6 +9,7 @@ Where the game draws what comes from the build's layout.json, which `check-data 
 prints from the game's own header; the pictures come from the built sheet.
 """
 import gzip
+import functools
 import json
 import math
 import operator
@@ -54,6 +55,9 @@ class Display:
     top-left corner on the screen, is (0, 0) until a window manager places it elsewhere."""
 
     origin = (0, 0)
+    # Screen pixels to a picture pixel, where the system enlarges the window (display scaling):
+    # a position given is taken at its pixel's centre there.
+    scale = 1
 
     def __init__(self, depth=24, extra=(), size=(1024, 768)):
         self.fbdir = tempfile.mkdtemp(prefix="trasa-fb-")
@@ -87,8 +91,13 @@ class Display:
         return subprocess.run(["xdotool", "search", "--name", name_pattern], env=self.env,
                               capture_output=True, text=True, timeout=10).stdout.split()
 
+    def on_screen(self, x, y):
+        """Where picture pixel (x, y) of the game's window is on the screen."""
+        return (self.origin[0] + math.floor((x + 0.5) * self.scale),
+                self.origin[1] + math.floor((y + 0.5) * self.scale))
+
     def move(self, x, y):
-        self.xdotool("mousemove", x + self.origin[0], y + self.origin[1])
+        self.xdotool("mousemove", *self.on_screen(x, y))
 
     def click(self, x, y, hold_s=0.12):
         """A press held for `hold_s` seconds, as a hand makes one, then a release."""
@@ -100,7 +109,7 @@ class Display:
     def tap(self, x, y):
         """A zero-length click, as automation and assistive tools send one: press and release
         back to back."""
-        self.xdotool("mousemove", x + self.origin[0], y + self.origin[1], "click", 1)
+        self.xdotool("mousemove", *self.on_screen(x, y), "click", 1)
 
     def key(self, name, hold_s=0.3):
         self.xdotool("keydown", name)
@@ -118,19 +127,22 @@ class Display:
         masks = header[14], header[15], header[16]
         offset = header_size + ncolors * 12
         return Screenshot(data[offset:], width, height, bits_per_pixel, bytes_per_line, masks,
-                          header[7] == 0, self.origin)
+                          header[7] == 0, self.origin, self.scale)
 
 
 class Screenshot:
-    def __init__(self, raw, width, height, bpp, stride, masks, little_endian, origin=(0, 0)):
+    def __init__(self, raw, width, height, bpp, stride, masks, little_endian, origin=(0, 0),
+                 scale=1):
         self.raw, self.width, self.height = raw, width, height
         self.bpp, self.stride, self.masks = bpp, stride, masks
         self.little = little_endian
-        self.origin = origin
+        self.origin, self.scale = origin, scale
 
     def rgb(self, x, y):
-        """The pixel at (x, y) of the game's window as 8-bit red, green, blue."""
-        return self.screen_rgb(x + self.origin[0], y + self.origin[1])
+        """The picture pixel at (x, y) of the game's window as 8-bit red, green, blue; where
+        the window is enlarged, the screen's pixel at its centre."""
+        return self.screen_rgb(self.origin[0] + math.floor((x + 0.5) * self.scale),
+                               self.origin[1] + math.floor((y + 0.5) * self.scale))
 
     def screen_rgb(self, x, y):
         """The pixel at (x, y) of the whole screen."""
@@ -248,8 +260,29 @@ def close_colour(a, b, tolerance=8):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
+def shows_line(shot, x, y, line, beside):
+    """The picture pixel at (x, y) of a line one pixel wide shows the line's colour (by name):
+    where the system enlarges the window smoothly, the line is blended with what lies beside
+    it, and the colour seen is then nearer the line's."""
+    seen, wanted, other = shot.rgb(x, y), colour(line), colour(beside)
+    if shot.scale == 1:
+        return close_colour(seen, wanted)
+    return sum((a - b) ** 2 for a, b in zip(seen, wanted)) < sum(
+        (a - b) ** 2 for a, b in zip(seen, other))
+
+
+@functools.lru_cache(maxsize=None)
+def amid_its_own_colour(x, y):
+    """The sheet's pixel and its eight neighbours are one colour: where the system enlarges the
+    window smoothly, only such a pixel keeps its colour on the screen."""
+    wanted = SHEET.get(x, y)
+    return all(0 <= x + dx < SHEET.w and 0 <= y + dy < SHEET.h and
+               SHEET.get(x + dx, y + dy) == wanted for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+
+
 def shows(shot, region, x, y, every=2):
-    """The opaque pixels of a sheet region (by name) are on the screenshot at (x, y)."""
+    """The opaque pixels of a sheet region (by name) are on the screenshot at (x, y); in an
+    enlarged window, those amid their own colour."""
     rx, ry, w, h = REGIONS[region]
     mask = colour("color_mask")
     checked = 0
@@ -257,6 +290,8 @@ def shows(shot, region, x, y, every=2):
         for dx in range(0, w, every):
             wanted = SHEET.get(rx + dx, ry + dy)
             if wanted == mask:
+                continue
+            if shot.scale != 1 and not amid_its_own_colour(rx + dx, ry + dy):
                 continue
             checked += 1
             if not close_colour(shot.rgb(x + dx, y + dy), wanted):
@@ -642,7 +677,7 @@ class GameTest(unittest.TestCase):
         """Title, the lit Start button, a click, and the first route's start and finish cells."""
         self.wait_for_title()
         x1, y1, x2, y2 = ZONES["start_outer_frame"]
-        self.wait_for(lambda s: close_colour(s.rgb(x1, (y1 + y2) // 2), colour("color_backdrop")),
+        self.wait_for(lambda s: shows_line(s, x1, (y1 + y2) // 2, "color_backdrop", "color_black"),
                       what="the Start button")
         x, y = zone_centre("start_hover_zone")
         self.display.move(x, y)
@@ -653,7 +688,7 @@ class GameTest(unittest.TestCase):
             # A hand on the mouse moves on until the button lights: Wine 10 drops a motion
             # that follows the game's own placing of the pointer too closely, and one move of
             # xdotool's is all the motion there is.
-            if close_colour(shot.rgb(inner[0], inner[1] + 5), colour("color_accent")):
+            if shows_line(shot, inner[0], inner[1] + 5, "color_accent", "color_board"):
                 return True
             moves[0] += 1
             self.display.move(x + moves[0] % 2, y)

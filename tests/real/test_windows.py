@@ -48,9 +48,9 @@ def end_wine():
     subprocess.run(["wineserver", "-w"], env=dict(os.environ, **WINE), timeout=60)
 
 
-def wine_display(test):
+def wine_display(test, size=(1024, 768)):
     """A display of its own for a test, Wine's processes ended before it closes."""
-    display = harness.Display()
+    display = harness.Display(size=size)
     test.addCleanup(display.close)
     test.addCleanup(end_wine)
     return display
@@ -67,15 +67,19 @@ def tearDownModule():
 
 def game_window(display):
     """The game's window once it shows the title, its corner made the origin of the game's own
-    coordinates: Wine puts the window where it likes and moves it once it is shown, and keeps a
-    hidden window of the same title for the program."""
+    coordinates and its enlargement by the system (display scaling) their scale: Wine puts the
+    window where it likes and moves it once it is shown, and keeps a hidden window of the same
+    title for the program."""
     for window in display.windows("^Trasa$"):
         run = subprocess.run([os.environ["TRASA_WINDOW_FACTS"], window], env=display.env,
                              capture_output=True, text=True, timeout=10)
         if run.returncode != 0:
             continue
         facts = json.loads(run.stdout)
+        width = int(dict(line.split("=") for line in display.xdotool(
+            "getwindowgeometry", "--shell", window).split())["WIDTH"])
         display.origin = (facts["x"], facts["y"])
+        display.scale = width / harness.NUMBERS["screen_w"]
         if harness.shows_at(display.pixels(), "title_panel"):
             return window
     return None
@@ -111,9 +115,18 @@ def message_boxes(display):
     return boxes
 
 
+def set_display_scaling(dpi):
+    """The prefix's display scaling, as Windows' settings set it (96: 100 %), for the programs
+    started after it."""
+    subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                    "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=dict(os.environ, **WINE),
+                   check=True, capture_output=True, timeout=120)
+    end_wine()
+
+
 class UnderWine(harness.GameTest):
-    def start(self, cwd=None):
-        self.display = wine_display(self)
+    def start(self, cwd=None, screen=(1024, 768)):
+        self.display = wine_display(self, screen)
         self.env = dict(self.display.env, **WINE)
         self.game = harness.Game(cwd=cwd, env=self.env)
         self.addCleanup(self.game.stop)
@@ -147,6 +160,26 @@ class UnderWine(harness.GameTest):
             game.stop()
             end_wine()  # the next start a cold one, as a player's first
             self.assertTrue(shown, f"start {n + 1}: the title")
+
+    def test_it_starts_and_plays_at_each_display_scaling(self):
+        # 100, 125, 150 and 200 %: a program that declares no awareness of them is enlarged by
+        # the system (Wine 10) or left as it is (Wine 8); the frame the system draws around the
+        # enlarged window need not be the one it announces. Either way the program starts, the
+        # pointer meets what it is on, and each new screen shows as it comes.
+        self.addCleanup(set_display_scaling, 96)
+        for dpi in (96, 120, 144, 192):
+            with self.subTest(dpi=dpi):
+                set_display_scaling(dpi)
+                self.start(screen=(2048, 1536))
+                self.assertIn(self.display.scale, (1, dpi / 96), "the window's enlargement")
+                _, finish = self.begin_play()
+                self.display.click(*harness.cell_centre(finish))  # a miss: start was expected
+                self.park_pointer()
+                self.wait_for(lambda s: harness.shows_at(s, "miss_banner"), what="the miss")
+                self.route()  # the same level again, a new route
+                self.leave_by_escape()
+                self.quit(within=WINE_EXIT_S)
+                end_wine()
 
     def test_the_windows_close_button_ends_the_play(self):
         self.start()
