@@ -11,6 +11,8 @@ SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 
 Name "Trasa"
+; The line under the pages names the game, not the tool that made the installer.
+BrandingText "Trasa ${VERSION}"
 OutFile "${OUTPUT}"
 InstallDir "$PROGRAMFILES64\Trasa"
 RequestExecutionLevel admin
