@@ -79,7 +79,7 @@ class Playing:
         self.open(self.server.url, size=(1640, 1330))
         self.assertEqual(self.display.scale, 2)
         start, finish = self.begin_play()
-        shot = self.display.screen()
+        shot = self.display.pixels()
         # Crisp: each pixel of the picture is a square of 2 x 2 equal screen pixels.
         x, y = harness.cell_centre(start)
         sx, sy = self.display.origin[0] + 2 * x, self.display.origin[1] + 2 * y
@@ -171,9 +171,9 @@ class InChromium(Playing, InBrowser):
         self.wait_for(lambda s: harness.close_colour(s.rgb(x1, (y1 + y2) // 2),
                                                      harness.colour("color_backdrop")),
                       what="the Start button")
-        devtools.tap(*self.display.at(*harness.zone_centre("start_hover_zone")))
+        devtools.tap(*self.display.on_screen(*harness.zone_centre("start_hover_zone")))
         start, finish = self.route()
-        devtools.tap(*self.display.at(*harness.cell_centre(start)))
+        devtools.tap(*self.display.on_screen(*harness.cell_centre(start)))
         self.wait_for(lambda s: harness.find_marker(s, "start_marker") is None,
                       what="the start marker erased by the tap's hit")
         self.assertEqual(harness.find_marker(self.display.pixels(), "finish_marker"), finish)

@@ -338,29 +338,14 @@ class CanvasView:
     """The game's picture as the canvas holds it: RGB bytes, a row of the picture after another;
     read as the screenshots are."""
 
+    scale = 1  # one value a pixel
+
     def __init__(self, rgb):
         self.data = rgb
 
     def rgb(self, x, y):
         at = 3 * (y * W + x)
         return tuple(self.data[at:at + 3])
-
-
-class PageView:
-    """A screenshot read in the game's own pixels, wherever and however large the page shows
-    the picture: each pixel read at the middle of the screen pixels it covers."""
-
-    def __init__(self, shot, origin, scale):
-        self.shot, self.origin, self.scale = shot, origin, scale
-
-    def rgb(self, x, y):
-        return self.shot.screen_rgb(int(self.origin[0] + (x + 0.5) * self.scale),
-                                    int(self.origin[1] + (y + 0.5) * self.scale))
-
-    def save_png(self, path):
-        """The whole screen, for people to look at."""
-        self.shot.origin = (0, 0)
-        self.shot.save_png(path, self.shot.width, self.shot.height)
 
 
 class PageDisplay(harness.Display):
@@ -375,23 +360,6 @@ class PageDisplay(harness.Display):
         self.scale = page_scale(size)
         self.origin = tuple(int((room - side * self.scale) / 2 + 0.5)
                             for room, side in zip(size, (W, H)))
-
-    def at(self, x, y):
-        """The screen pixel in the middle of the game's pixel (x, y)."""
-        return (int(self.origin[0] + (x + 0.5) * self.scale),
-                int(self.origin[1] + (y + 0.5) * self.scale))
-
-    def move(self, x, y):
-        self.xdotool("mousemove", *self.at(x, y))
-
-    def tap(self, x, y):
-        self.xdotool("mousemove", *self.at(x, y), "click", 1)
-
-    def pixels(self):
-        return PageView(super().pixels(), self.origin, self.scale)
-
-    def screen(self):
-        return super().pixels()
 
 
 class InBrowser(harness.GameTest):
