@@ -92,6 +92,7 @@ struct walk {
     unsigned long long pixels = 0; // of all pictures and colour characters so far
     bool load = false;             // make each object once it has been checked
     bool memory_ran_out = false;   // making an object failed for want of memory
+    bool place_named = false;      // the problem found names its place inside a nested file
 };
 
 // Where the objects now walked lie, for messages: nothing said of the file's own.
@@ -527,6 +528,7 @@ std::string contents_problem(int type, const cursor& body, bool games_own, walk&
         ++w.depth;
         const std::string problem = container_problem(inner, inner.u32(), false, w, nested);
         --w.depth;
+        w.place_named = !problem.empty();
         return problem;
     }
     case DAT_RLE_SPRITE:
@@ -622,6 +624,11 @@ std::string objects_problem(cursor& c, uint32_t count, bool games_own, walk& w, 
         const std::string problem =
             contents_problem(type, body, addressed, w, w.load ? &nested : nullptr);
         if (!problem.empty()) {
+            // A problem deep inside names its own place and depth: of the data files on the way
+            // down, only the one in the game's file is named, so that the reason stays in view.
+            if (type == DAT_FILE && w.place_named && w.depth > 0) {
+                return problem;
+            }
             return which + (addressed ? ": " : " (" + data_kind_name(type) + "): ") + problem;
         }
         if (!w.load) {

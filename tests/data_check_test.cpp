@@ -353,7 +353,9 @@ const fixture_case fixture_cases[] = {
          }
          return container(with([&](auto& o) { o.push_back(inner[0]); }), game_count + 1);
      },
-     "nested deeper than 16"},
+     // Of the data files on the way down only the outermost and the innermost are named.
+     named(game_count, " (an object of kind \"FILE\"): object 0 of a data file nested 16 deep "
+                       "(an object of kind \"FILE\"): data files are nested deeper than 16")},
     {"a font of one-bit glyphs, then colour ones",
      [] {
          return container(with([](auto& o) { o[object_font].body = two_range_font(1, 8); }),

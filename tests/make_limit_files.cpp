@@ -118,8 +118,8 @@ void objects(const std::vector<object>& game) {
     nested.push_back({DAT_FILE, nested_body(inside), {}});
     make("objects-nested-past-bound", nested,
          "it holds more than 1,024 objects, counting those of the data files in it");
-    // Data files inside data files, one deeper than the bound: each names its place on the way
-    // down, a refusal of some thousand characters, whose reason comes last.
+    // Data files inside data files, one deeper than the bound: the refusal names the outermost
+    // and the innermost, and its reason stays short enough to be seen.
     std::vector<object> inner{{DAT_DATA, bytes{1}, {}}};
     for (int depth = 0; depth <= nesting_bound; ++depth) {
         inner = {{DAT_FILE, nested_body(inner), {}}};
