@@ -6,6 +6,7 @@
 // build; the build's own name is made from them.
 var kept = @kept_files@;
 var shelf = 'trasa-@build_id@'; // the cache that holds this build, and nothing else
+var handed = 'trasa-handed'; // where the page that installs this worker leaves what it fetched
 
 // The hexadecimal SHA-256 of a file's bytes.
 function digest(bytes) {
@@ -16,28 +17,50 @@ function digest(bytes) {
   });
 }
 
-// Every file of the build fetched anew (the HTTP cache asked whether its copy still holds) and
-// checked against its sum: a site caught between two builds, or a file cut short, leaves this
-// worker uninstalled and the build kept before in use.
+// Every file of the build, the page's own copy where it left one, else fetched anew (the HTTP
+// cache asked whether its copy still holds), checked against its sum: a site caught between
+// two builds, or a file cut short, leaves this worker uninstalled and the build kept before in
+// use.
 self.addEventListener('install', function (event) {
-  event.waitUntil(caches.open(shelf).then(function (cache) {
+  event.waitUntil(Promise.all([caches.open(shelf), caches.open(handed)]).then(function (open) {
     return Promise.all(Object.keys(kept).map(function (name) {
-      return fetch(name, {cache: 'no-cache'}).then(function (response) {
-        if (!response.ok) throw new Error(name + ': ' + response.status);
-        return response.arrayBuffer().then(function (bytes) {
-          return digest(bytes).then(function (sum) {
-            if (sum !== kept[name]) throw new Error(name + ' is not of this build');
-            return cache.put(name, new Response(bytes, {headers: response.headers}));
-          });
-        });
+      return taken(open[1], name).then(function (file) {
+        return open[0].put(name, new Response(file.bytes, {headers: file.headers}));
       });
     }));
   }).then(function () {
+    return caches.delete(handed);
+  }).then(function () {
     return self.skipWaiting();
   }, function (why) {
-    return caches.delete(shelf).then(function () { throw why; });
+    return Promise.all([caches.delete(shelf), caches.delete(handed)]).then(function () {
+      throw why;
+    });
   }));
 });
+
+// A file of this build: the copy the page that installs this worker fetched and left in
+// `handed`, where it is this build's, or else the site's.
+function taken(given, name) {
+  return given.match(name).then(function (found) {
+    if (!found) return undefined;
+    return found.arrayBuffer().then(function (bytes) {
+      return digest(bytes).then(function (sum) {
+        return sum === kept[name] ? {bytes: bytes, headers: found.headers} : undefined;
+      });
+    });
+  }).then(function (file) {
+    return file || fetch(name, {cache: 'no-cache'}).then(function (response) {
+      if (!response.ok) throw new Error(name + ': ' + response.status);
+      return response.arrayBuffer().then(function (bytes) {
+        return digest(bytes).then(function (sum) {
+          if (sum !== kept[name]) throw new Error(name + ' is not of this build');
+          return {bytes: bytes, headers: response.headers};
+        });
+      });
+    });
+  });
+}
 
 // Once this build is whole, the builds kept before are let go, and the pages open take their
 // files from this one (the page itself reloads where it must not mix the two).

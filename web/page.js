@@ -224,7 +224,10 @@
       return Promise.resolve(bytes);
     }
     var opening = 'cannot open ' + data_name + ' in ' + folder() + ': ';
-    return download(data_name, 'no-store', data_room).catch(function (why) {
+    return download(data_name, 'no-store', data_room).then(function (bytes) {
+      if (bytes) fetched[data_name] = bytes;
+      return bytes;
+    }, function (why) {
       if (why === 'too large') {
         throw data_name + ' in ' + folder() + ' is damaged: it is larger than ' + data_room_mb +
               ' MB';
@@ -253,6 +256,7 @@
     } else {
       made = download('trasa.wasm', 'default', Infinity).then(function (bytes) {
         if (!bytes) throw 'lost';
+        fetched['trasa.wasm'] = bytes;
         loading('trasa.wasm', bytes.length, bytes.length);
         return WebAssembly.instantiate(bytes, imports);
       });
@@ -337,10 +341,12 @@
     }, function () {}); // said by onAbort
   }
 
-  // The player quit: the page says so, and a click, a tap or a key starts a new game.
+  // The player quit: the page says so, and a click, a tap or a key starts a new game; of a new
+  // build, where the site has one and it came whole meanwhile.
   function ended() {
     controls.hidden = true;
     show('Koniec gry. Kliknij, dotknij ekranu lub nacisnij klawisz, aby zagrac od nowa.');
+    var looked = look_for_new_build();
     var again = function (e) {
       if (e.type === 'keydown' && (e.key === 'Tab' || e.ctrlKey || e.altKey || e.metaKey)) {
         return;
@@ -348,8 +354,10 @@
       e.preventDefault();
       window.removeEventListener('pointerdown', again);
       window.removeEventListener('keydown', again);
-      if (renewed) location.reload();
-      else start();
+      looked.then(function () {
+        if (renewed) location.reload();
+        else start();
+      });
     };
     // After the quit button's own release, so that it starts nothing.
     setTimeout(function () {
@@ -380,10 +388,55 @@
       else location.reload();
     });
   }
+  // The site asked whether it has a new build (the browser asks only when a page is opened):
+  // settled once a new build's worker has taken the page over, or failed to, or there is none;
+  // a site that stops answering is waited for no longer than a stalled download.
+  function look_for_new_build() {
+    if (!keeper) return Promise.resolve();
+    var looked = keeper.getRegistration().then(function (registration) {
+      if (!registration) return undefined;
+      return registration.update().then(function () {
+        var worker = registration.installing || registration.waiting;
+        if (!worker) return undefined;
+        return new Promise(function (done) {
+          var settled = function () {
+            if (worker.state === 'activated') renewed = true;
+            if (worker.state === 'activated' || worker.state === 'redundant') done();
+          };
+          worker.addEventListener('statechange', settled);
+          settled();
+        });
+      });
+    }).catch(function () {});
+    return Promise.race([looked, new Promise(function (done) { setTimeout(done, stall_ms); })]);
+  }
   function keep_offline() {
     if (shown) return;
     shown = true;
-    if (keeper) keeper.register('offline.js').catch(function () {});
+    if (!keeper) return;
+    hand_over().then(function () {
+      return keeper.register('offline.js');
+    }).catch(function () {});
+  }
+
+  // The files this page fetched, left for a service worker not yet installed to keep instead of
+  // fetching them again. Where the browser has no room even for them, no worker is installed
+  // this visit: it could keep nothing, and would only fetch every file a second time.
+  var handed = 'trasa-handed'; // the cache the page leaves them in; the worker empties it
+  var fetched = {}; // name: the bytes that came, until handed over
+  var types = {'trasa.js': 'text/javascript', 'trasa.wasm': 'application/wasm'};
+  function hand_over() {
+    var given = fetched;
+    fetched = {};
+    if (keeper.controller || !window.caches) return Promise.resolve();
+    return caches.open(handed).then(function (cache) {
+      return Promise.all(Object.keys(given).map(function (name) {
+        var type = types[name] || 'application/octet-stream';
+        return cache.put(name, new Response(given[name], {headers: {'Content-Type': type}}));
+      }));
+    }).catch(function (why) {
+      return caches.delete(handed).then(function () { throw why; });
+    });
   }
 
   // The page's stand-in for the window's close button: the game hears of it as the desktop's.
@@ -450,16 +503,31 @@
   // nothing when it stops; then run from the bytes that came.
   download('trasa.js', 'default', Infinity).then(function (bytes) {
     if (!bytes) throw 'lost';
+    fetched['trasa.js'] = bytes;
     var address = URL.createObjectURL(new Blob([bytes], {type: 'text/javascript'}));
     var program = document.createElement('script');
+    // Bytes that are no program (a host's error page, a file cut short) fail as the browser
+    // reads them: refused in the page's words, and taken here, so that the browser reports
+    // nothing of its own.
+    var broken = false;
+    var not_a_program = function (e) {
+      if (e.filename !== address) return;
+      e.preventDefault();
+      broken = true;
+    };
+    window.addEventListener('error', not_a_program);
+    var done = function () {
+      window.removeEventListener('error', not_a_program);
+      URL.revokeObjectURL(address);
+    };
     program.src = address;
     program.onload = function () {
-      URL.revokeObjectURL(address);
-      if (typeof start_trasa === 'function') start();
+      done();
+      if (!broken && typeof start_trasa === 'function') start();
       else failed(missing);
     };
     program.onerror = function () {
-      URL.revokeObjectURL(address);
+      done();
       failed(missing);
     };
     document.body.appendChild(program);

@@ -406,6 +406,9 @@ class WithNoNetwork(Touched):
 
     def test_it_plays_offline_and_takes_a_new_build_whole(self):
         folder, first = self.kept_page()
+        # Kept from the files the page fetched: none of them was fetched a second time.
+        for name in ("trasa.js", "trasa.wasm", harness.DATA_NAME):
+            self.assertEqual(self.server.asked.count("/" + name), 1, f"{name}: {self.server.asked}")
         names = self.devtools.evaluate(
             f"caches.open({first[0]!r}).then(function (c) {{ return c.keys(); }})"
             ".then(function (k) { return k.map(function (r) { return r.url; }); })")
@@ -416,18 +419,17 @@ class WithNoNetwork(Touched):
         # With the site gone: a reload, a game and a new one.
         self.reload_to_title("Trasa")
         self.new_game_after_one("Trasa")
-        # A new build on the site: a visit online brings it in whole, and it plays offline.
+        # A new build on the site, the page of the build before still open: its next new game
+        # is the new build's, brought in whole, and it plays offline.
         page_b = self.build(folder, "Trasa B")
         server = Server(folder, port=port)
         self.addCleanup(server.close)
-        self.reload_to_title("Trasa")
+        self.new_game_after_one("Trasa B", loads_page=True)
         seen = []  # the caches as they change: the new build's made, then the old one let go
         second = harness.wait_until(
             lambda: seen.append(self.kept()) or (len(seen[-1] or []) == 1 and seen[-1] != first
                                                  and seen[-1]), 60)
         self.assertTrue(second, f"the new build not kept alone: {seen[-1]}")
-        # The page of the build before, if still open, is the new build's from the next game.
-        self.new_game_after_one("Trasa B", loads_page=True)
         server.close()
         self.reload_to_title("Trasa B")
         # A site caught mid-way: the next build's worker, the build before's page.
@@ -637,15 +639,20 @@ class PoorConnections(Touched):
                          [], "the page blank before the game's first picture")
 
 
-# Two refusals, each with words it says: the program's own (no data file) and the page's (one
-# announced too large, its connection then broken off).
-REFUSALS = (("no data file", None, "the site lacks"),
-            ("too large, broken off", {harness.DATA_NAME: ("drop", 1 << 16)}, "is larger than"))
+# Refusals, each with words it says: the program's own (no data file) and the page's (one
+# announced too large, its connection then broken off; a program file that is none, as a host's
+# error page in its place).
+NOT_A_PROGRAM = b"<!DOCTYPE html>\n<title>502 Bad Gateway</title>\n<h1>Bad Gateway</h1>\n"
+REFUSALS = (("no data file", None, None, "the site lacks"),
+            ("too large, broken off", None, {harness.DATA_NAME: ("drop", 1 << 16)},
+             "is larger than"),
+            ("trasa.js an error page", {"trasa.js": NOT_A_PROGRAM}, None, "plik trasa.js"))
 
 
-def refusal_server(test, shaped):
-    """The page served with no data file, or, with `shaped`, one of 1 GB sent as it says."""
-    folder = page_copy(test, {harness.DATA_NAME: None})
+def refusal_server(test, files, shaped):
+    """The page served with no data file and `files` in place of its own, or, with `shaped`,
+    a data file of 1 GB sent as it says."""
+    folder = page_copy(test, dict(files or {}, **{harness.DATA_NAME: None}))
     if shaped:
         with open(os.path.join(folder, harness.DATA_NAME), "wb") as f:
             f.truncate(1 << 30)
@@ -654,12 +661,13 @@ def refusal_server(test, shaped):
 
 class UncaughtNothing(Touched):
     """A refusal, the program's (no data file) or the page's own (one announced too large, its
-    connection then broken off), leaves no uncaught exception or rejection in the page."""
+    connection then broken off; a program file that is none), leaves no uncaught exception or
+    rejection in the page."""
 
     def test_refusals_leave_nothing_uncaught(self):
-        for what, shaped, words in REFUSALS:
+        for what, files, shaped, words in REFUSALS:
             with self.subTest(what):
-                server = refusal_server(self, shaped)
+                server = refusal_server(self, files, shaped)
                 self.devtools = DevTools()
                 self.open(server.url, size=(1024, 768), devtools=self.devtools)
                 try:
@@ -677,7 +685,7 @@ class UncaughtNothing(Touched):
 
 
 class QuietRefusals:
-    """The same two refusals as UncaughtNothing's in the engines with no DevTools here: the
+    """The same refusals as UncaughtNothing's in the engines with no DevTools here: the
     browser's output, which carries the page's console and its faults, holds the refusal's own
     words and nothing uncaught."""
 
@@ -689,9 +697,9 @@ class QuietRefusals:
                 "webkit": r"CONSOLE JS ERROR|[Uu]nhandled"}
 
     def test_refusals_leave_nothing_uncaught(self):
-        for what, shaped, words in REFUSALS:
+        for what, files, shaped, words in REFUSALS:
             with self.subTest(what):
-                server = refusal_server(self, shaped)
+                server = refusal_server(self, files, shaped)
                 self.open(server.url)
                 try:
                     self.assertTrue(harness.wait_until(lambda: words in self.said(), 30),
@@ -708,10 +716,20 @@ class QuietRefusals:
                     server.close()
 
 
+def nested_past_the_bound(folder):
+    """A data file with data files nested one deeper than the game walks, made from the built
+    one in `folder`."""
+    run = subprocess.run([os.path.join(harness.BUILD, "make_limit_files"), harness.DATA, folder],
+                         capture_output=True, text=True, check=True, timeout=120)
+    return dict((name, path) for name, path, _ in
+                (line.split("\t") for line in run.stdout.splitlines()))["nesting-past-bound"]
+
+
 class LongAddresses(Touched):
     """The page served from a folder of some 3,000 characters: each refusal, the program's
-    (no data file) and the page's own (one too large), names it by its start and its end and
-    shows its reason whole, on a desktop's window and on a phone turned either way."""
+    (no data file, one nested too deep) and the page's own (one too large), names it by its
+    start and its end and shows its reason whole, on a desktop's window and on a phone turned
+    either way."""
 
     def test_each_refusal_shows_its_reason_whole(self):
         deep = tempfile.mkdtemp(prefix="trasa-long-")
@@ -724,11 +742,18 @@ class LongAddresses(Touched):
         server = Server(deep)
         self.addCleanup(server.close)
         url = server.url + os.path.relpath(folder, deep) + "/"
-        too_large = os.path.join(folder, harness.DATA_NAME)
-        for what, reason in (("no data file", "the site lacks"), ("a data file too large",
-                                                                   "is larger than " + STREAM_MB)):
-            if reason.endswith("MB"):
-                with open(too_large, "wb") as f:
+        served = os.path.join(folder, harness.DATA_NAME)
+        made = tempfile.mkdtemp(prefix="trasa-limits-")
+        self.addCleanup(shutil.rmtree, made, True)
+        shutil.copy(nested_past_the_bound(made), os.path.join(deep, "nested.dat"))
+        shutil.rmtree(made)
+        for what, reason in (("no data file", "the site lacks"),
+                             ("a data file nested too deep", "nested deeper than 16"),
+                             ("a data file too large", "is larger than " + STREAM_MB)):
+            if what.endswith("too deep"):
+                shutil.copy(os.path.join(deep, "nested.dat"), served)
+            if what.endswith("too large"):
+                with open(served, "wb") as f:
                     f.truncate(1 << 30)
             for device in (None, "phone, portrait", "phone, landscape"):
                 with self.subTest(f"{what}, {device or 'a desktop window'}"):
