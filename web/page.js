@@ -123,6 +123,7 @@
     canvas.style.height = picture_h * best.fitted.scale + 'px';
     canvas.style.left = best.left + 'px';
     canvas.style.top = best.top + 'px';
+    canvas.style.visibility = 'visible';
     canvas.classList.toggle('crisp', best.fitted.crisp);
   }
 

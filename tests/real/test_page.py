@@ -133,6 +133,19 @@ class OnPhonesAndTablets(Touched):
                     "document.getElementById('game').classList.contains('crisp')")
                 self.assertEqual(crisp, scale * ratio >= 2, f"{scale * ratio:.2f} device pixels")
 
+    def test_nothing_shifts_as_the_page_loads(self):
+        # Loaded on the phone, the page's layout shifts (as the browser scores them, the
+        # measure of the web's own audits) add up to at most 0.1 by the game's title.
+        self.start_page("phone, portrait")
+        self.devtools.send("Page.reload", ignoreCache=False)
+        self.wait_on_canvas(lambda p: harness.shows_at(p, "title_panel"), "the title again")
+        shifts = self.devtools.evaluate(
+            "(function () { var o = new PerformanceObserver(function () {});"
+            " o.observe({type: 'layout-shift', buffered: true});"
+            " var seen = o.takeRecords().map(function (e) { return e.value; });"
+            " o.disconnect(); return seen; })()")
+        self.assertLessEqual(sum(shifts), 0.1, shifts)
+
     def test_a_finger_plays_a_whole_game_its_first_hit_heard(self):
         sound = harness.SoundServer()
         self.addCleanup(sound.close)
