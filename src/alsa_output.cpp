@@ -44,6 +44,12 @@ struct alsa_calls {
     int (*set_periods_near)(void* pcm, void* params, unsigned* periods, int* direction);
     int (*apply)(void* pcm, void* params);
     int (*get_period)(const void* params, unsigned long* frames, int* direction);
+    int (*get_buffer)(const void* params, unsigned long* frames);
+    int (*sw_params_malloc)(void** params);
+    void (*sw_params_free)(void* params);
+    int (*sw_params_current)(void* pcm, void* params);
+    int (*set_start_threshold)(void* pcm, void* params, unsigned long frames);
+    int (*sw_apply)(void* pcm, void* params);
     long (*write)(void* pcm, const void* frames, unsigned long count);
     int (*recover)(void* pcm, int error, int silent);
     int (*drop)(void* pcm);
@@ -90,6 +96,12 @@ bool find_alsa() {
     find(alsa.set_periods_near, "snd_pcm_hw_params_set_periods_near");
     find(alsa.apply, "snd_pcm_hw_params");
     find(alsa.get_period, "snd_pcm_hw_params_get_period_size");
+    find(alsa.get_buffer, "snd_pcm_hw_params_get_buffer_size");
+    find(alsa.sw_params_malloc, "snd_pcm_sw_params_malloc");
+    find(alsa.sw_params_free, "snd_pcm_sw_params_free");
+    find(alsa.sw_params_current, "snd_pcm_sw_params_current");
+    find(alsa.set_start_threshold, "snd_pcm_sw_params_set_start_threshold");
+    find(alsa.sw_apply, "snd_pcm_sw_params");
     find(alsa.write, "snd_pcm_writei");
     find(alsa.recover, "snd_pcm_recover");
     find(alsa.drop, "snd_pcm_drop");
@@ -153,10 +165,27 @@ int detect_output(int input) {
     return TRUE;
 }
 
+// The device starts playing only once its whole buffer is written, and so again after it ran
+// dry: started with one period in it, as ALSA would start it, a device set anew runs dry at once
+// and the queue grows on and on with no cause.
+bool start_when_full(unsigned long buffer) {
+    void* params = nullptr;
+    if (alsa.sw_params_malloc(&params) < 0) {
+        return false;
+    }
+    const bool set = alsa.sw_params_current(output_pcm, params) >= 0 &&
+                     alsa.set_start_threshold(output_pcm, params, buffer) >= 0 &&
+                     alsa.sw_apply(output_pcm, params) >= 0;
+    alsa.sw_params_free(params);
+    return set;
+}
+
 // Set the device to `sound_periods` periods of about `period` frames at about the given rate,
-// as near as it allows: the period it took (0 where it took none), and the rate in `rate`.
+// as near as it allows, started once full: the period it took (0 where it took none), and the
+// rate in `rate`.
 unsigned long set_queue(unsigned long period, unsigned& rate) {
     unsigned periods = sound_periods;
+    unsigned long buffer = 0;
     void* params = nullptr;
     if (alsa.params_malloc(&params) < 0) {
         return 0;
@@ -169,9 +198,10 @@ unsigned long set_queue(unsigned long period, unsigned& rate) {
         alsa.set_rate_near(output_pcm, params, &rate, nullptr) >= 0 &&
         alsa.set_period_near(output_pcm, params, &period, nullptr) >= 0 &&
         alsa.set_periods_near(output_pcm, params, &periods, nullptr) >= 0 &&
-        alsa.apply(output_pcm, params) >= 0 && alsa.get_period(params, &period, nullptr) >= 0;
+        alsa.apply(output_pcm, params) >= 0 && alsa.get_period(params, &period, nullptr) >= 0 &&
+        alsa.get_buffer(params, &buffer) >= 0;
     alsa.params_free(params);
-    return set ? period : 0;
+    return set && start_when_full(buffer) ? period : 0;
 }
 
 // After the device ran dry: a queue twice as long, up to the longest, else the same one again.

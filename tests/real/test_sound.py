@@ -9,6 +9,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import unittest
 
 import harness
@@ -30,6 +31,31 @@ def mix(*placed):
         for k, v in enumerate(samples):
             mixed[at + k] += v
     return mixed
+
+
+class StreamEvents:
+    """The sound server's events, as `pactl subscribe` reports them, from now on."""
+
+    def __init__(self, sound):
+        self.lines = []
+        self.process = subprocess.Popen(["pactl", "subscribe"], env=sound.env,
+                                        stdout=subprocess.PIPE, text=True)
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+
+    def read(self):
+        for line in self.process.stdout:
+            self.lines.append(line)
+
+    def made(self):
+        """The streams made so far, the game's own the only ones playing."""
+        return sum(1 for line in list(self.lines) if "'new' on sink-input" in line)
+
+    def close(self):
+        self.process.kill()
+        self.process.wait(timeout=10)
+        self.reader.join(timeout=10)
+        self.process.stdout.close()
 
 
 class ThroughPulseAudio(harness.GameTest):
@@ -70,7 +96,10 @@ class ThroughPulseAudio(harness.GameTest):
         press(start)   # a hit
         harness.time.sleep(0.5)
         # The game held still for a fifth of a second, as a loaded machine may hold it: its
-        # sound output runs dry, and what it plays afterwards is whole all the same.
+        # sound output runs dry, and what it plays afterwards is whole all the same. The
+        # server's own word on the game's stream is read meanwhile.
+        streams = StreamEvents(self.sound)
+        self.addCleanup(streams.close)
         os.kill(self.game.process.pid, signal.SIGSTOP)
         harness.time.sleep(0.2)
         os.kill(self.game.process.pid, signal.SIGCONT)
@@ -116,6 +145,10 @@ class ThroughPulseAudio(harness.GameTest):
                 self.assertAlmostEqual(length, wav_length, delta=0.02, msg="its own length")
         self.assertLessEqual(inner_gap, max(gap for _, gap in expected) + 0.005,
                              "no sound breaks off within")
+        # The stall made the output's queue longer once: its stream made anew once at the
+        # most, not over and over as a device set anew that starts with one period in it, and
+        # so runs dry at once, would have it (the longest queue within milliseconds).
+        self.assertLessEqual(streams.made(), 1, "the game's stream made anew after the stall")
         # Escape counts only once the miss's banner has given way to the next route.
         self.wait_for(lambda s: harness.shows_at(s, "miss_banner"), what="the miss banner")
         self.wait_for(lambda s: not harness.shows_at(s, "miss_banner"), what="the next route")
