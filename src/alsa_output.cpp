@@ -53,6 +53,7 @@ struct alsa_calls {
     long (*write)(void* pcm, const void* frames, unsigned long count);
     int (*recover)(void* pcm, int error, int silent);
     int (*drop)(void* pcm);
+    int (*set_nonblocking)(void* pcm, int nonblocking);
     const char* (*error_text)(int error);
     int (*set_error_handler)(void (*handler)(const char*, int, const char*, int, const char*, ...));
 };
@@ -105,6 +106,7 @@ bool find_alsa() {
     find(alsa.write, "snd_pcm_writei");
     find(alsa.recover, "snd_pcm_recover");
     find(alsa.drop, "snd_pcm_drop");
+    find(alsa.set_nonblocking, "snd_pcm_nonblock");
     find(alsa.error_text, "snd_strerror");
     find(alsa.set_error_handler, "snd_lib_error_set_handler");
     alsa_found = whole; // the library stays loaded: the library's own ALSA output may use it
@@ -141,6 +143,7 @@ constexpr int digi_game_output_id = AL_ID('T', 'R', 'S', 'A');
 extern DIGI_DRIVER digi_game_output; // below, with its routines
 
 void* output_pcm = nullptr;             // the device, while the output runs
+void* found_pcm = nullptr;              // the device as detection opened it, until the start
 pthread_t output_writer;                // writes period after period while `output_on`
 std::atomic<bool> output_on{false};     // cleared to end the writer
 short* output_period = nullptr;         // one period of mixed frames, interleaved
@@ -154,15 +157,29 @@ const char* output_device() {
     return get_config_string("sound", "alsa_device", "default");
 }
 
-// Whether the device can be opened for playing.
+// Whether the device can be opened for playing. Opened without waiting for a device another
+// program holds, then kept for the start, in blocking writes: a sound server's client is made
+// once, not twice, as the game starts.
 int detect_output(int input) {
     void* pcm = nullptr;
     if (input != 0 || !find_alsa() ||
         alsa.open(&pcm, output_device(), alsa_playback, alsa_nonblocking) < 0) {
         return FALSE;
     }
-    alsa.close(pcm);
+    if (alsa.set_nonblocking(pcm, 0) < 0) {
+        alsa.close(pcm);
+        return FALSE;
+    }
+    found_pcm = pcm;
     return TRUE;
+}
+
+// The device detection kept, let go where the output did not start with it.
+void let_go_of_found_device() {
+    if (found_pcm != nullptr) {
+        alsa.close(found_pcm);
+        found_pcm = nullptr;
+    }
 }
 
 // The device starts playing only once its whole buffer is written, and so again after it ran
@@ -256,8 +273,13 @@ void* write_output(void*) {
 // Set the device to the game's shortest queue and the mixer to its periods, at the player's
 // rate and channels if set, then start writing.
 int start_output(int input, int voices) {
-    if (input != 0 || !find_alsa() ||
-        alsa.open(&output_pcm, output_device(), alsa_playback, 0) < 0) {
+    if (input != 0 || !find_alsa()) {
+        return -1;
+    }
+    output_pcm = found_pcm;
+    found_pcm = nullptr;
+    if (output_pcm == nullptr && alsa.open(&output_pcm, output_device(), alsa_playback, 0) < 0) {
+        output_pcm = nullptr;
         return -1;
     }
     output_rate = _sound_freq > 0 ? static_cast<unsigned>(_sound_freq) : sound_default_rate;
@@ -382,6 +404,7 @@ bool start_game_output() {
         alsa.set_error_handler(hold_alsa_message);
     }
     const bool found = install_sound_or_silence(MIDI_AUTODETECT);
+    let_go_of_found_device();
     if (holding) {
         alsa.set_error_handler(nullptr);
     }

@@ -47,9 +47,13 @@ class StreamEvents:
         for line in self.process.stdout:
             self.lines.append(line)
 
+    def count(self, event):
+        """The events of this kind so far."""
+        return sum(1 for line in list(self.lines) if event in line)
+
     def made(self):
         """The streams made so far, the game's own the only ones playing."""
-        return sum(1 for line in list(self.lines) if "'new' on sink-input" in line)
+        return self.count("'new' on sink-input")
 
     def close(self):
         self.process.kill()
@@ -60,6 +64,9 @@ class StreamEvents:
 
 class ThroughPulseAudio(harness.GameTest):
     server = "pulseaudio"
+    # One opening of ALSA's default device makes two clients of PulseAudio's (its plugin's
+    # check of the server, then the stream's), as a bare program that opens it once shows.
+    CLIENTS_AN_OPENING = 2
     OPENING_S = 0.17  # of the fanfare, that finds it: its first note's end, its second's start
 
     def setUp(self):
@@ -81,8 +88,15 @@ class ThroughPulseAudio(harness.GameTest):
         self.addCleanup(self.display.close)
         env = dict(self.display.env, HOME=self.sound.home, XDG_RUNTIME_DIR=self.sound.runtime,
                    ASAN_OPTIONS="detect_leaks=0")
+        starting = StreamEvents(self.sound)
+        self.addCleanup(starting.close)
         self.game = harness.Game(cwd=self.folder, env=env)
         self.addCleanup(self.game.stop)
+        self.wait_for_title()
+        # The device opened once as the game started: the server's clients one opening makes,
+        # where finding the device and then starting it made those twice.
+        self.assertLessEqual(starting.count("'new' on client"), self.CLIENTS_AN_OPENING,
+                             "the server's clients as the game started")
         recording = harness.Recording(self.sound)
         self.addCleanup(recording.close)
         start, finish = self.begin_play()
@@ -160,6 +174,7 @@ class ThroughPulseAudio(harness.GameTest):
 
 
 class ThroughPipeWire(ThroughPulseAudio):
+    CLIENTS_AN_OPENING = 1
     server = "pipewire"
 
 
