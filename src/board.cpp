@@ -127,7 +127,8 @@ void on_mouse_change(int flags) {
     if ((flags & MOUSE_FLAG_LEFT_DOWN) == 0) {
         return;
     }
-    const int x = mouse_x, y = mouse_y, buttons = mouse_b;
+    const spot at = picture_pixel(mouse_x, mouse_y);
+    const int x = at.x, y = at.y, buttons = mouse_b;
     uint64_t before = last_press.load(std::memory_order_relaxed);
     while (
         !last_press.compare_exchange_weak(before, pack({x, y, buttons, unpack(before).count + 1}),
@@ -139,8 +140,9 @@ void on_mouse_change(int flags) {
 // A press that came and went since the last poll counts now, once, where it went down.
 void poll_pointer() {
     const press latest = unpack(last_press.load(std::memory_order_acquire));
-    int x = mouse_x;
-    int y = mouse_y;
+    const spot at = picture_pixel(mouse_x, mouse_y);
+    int x = at.x;
+    int y = at.y;
     int b = mouse_b;
     if (latest.count != presses_taken) {
         presses_taken = latest.count;

@@ -7,8 +7,9 @@ namespace {
 // Light a button (color_highlight) or put it out (black) by filling its background on the window.
 void fill_button(const spot& seed, int color) {
     begin_screen_draw();
-    floodfill(screen, seed.x, seed.y, color);
-    end_screen_draw();
+    floodfill(window_picture, seed.x, seed.y, color);
+    end_screen_draw({end_buttons_at.x, end_buttons_at.y, end_buttons_at.x + end_buttons.w - 1,
+                     end_buttons_at.y + end_buttons.h - 1});
 }
 
 // Compose the panel in buffer and show it once; the button loop never copies buffer again.

@@ -14,6 +14,8 @@ int hovered_cell = 0;
 std::atomic<int> close_requested{0};
 DATAFILE* game_data = nullptr;
 BITMAP* buffer = nullptr;
+int window_scale = 1;
+BITMAP* window_picture = nullptr;
 BITMAP* route_snapshot = nullptr;
 BITMAP* sprites = nullptr;
 FONT* hud_font = nullptr;

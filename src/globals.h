@@ -71,6 +71,11 @@ constexpr size_t refusal_room = 4096;
 constexpr const char* refusal_heading = "Trasa cannot start:"; // above the reason, box and page
 constexpr size_t folder_shown = 1024;
 constexpr size_t page_folder_shown = 120;
+// The desktop's scale as X programs read it: Xft.dpi over the dots per inch of a desktop at
+// 100 %, each whole multiple of them one more window pixel to a picture pixel's side.
+constexpr int desktop_base_dpi = 96;
+constexpr int window_scale_limit = 8;  // the largest multiple a desktop setting is taken at
+constexpr int enlarged_band_rows = 25; // picture rows enlarged onto the window at a time
 
 // ---------------------------------------------------------------------------------------------
 // Palette: raw 16-bit pixel values, 5-6-5
@@ -300,8 +305,8 @@ extern int route_length;
 extern int route[route_slots];
 extern int cell_x[cell_count + 1]; // centre x of cells 1 to 88 (slot 0 unused); set_up_board
 extern int cell_y[cell_count + 1]; // centre y of cells 1 to 88 (slot 0 unused); set_up_board
-extern int pointer_x;              // pointer x in window pixels at the last poll; poll_pointer only
-extern int pointer_y;              // pointer y in window pixels at the last poll; poll_pointer only
+extern int pointer_x;       // pointer x in picture pixels at the last poll; poll_pointer only
+extern int pointer_y;       // pointer y in picture pixels at the last poll; poll_pointer only
 extern int pointer_buttons; // mouse button bits at the last poll, 1 = left alone; poll_pointer
 // The cell (1 to 88) under the pointer at the last poll that found it in grid_zone: it keeps
 // that value while the pointer is elsewhere, and is 0 until the pointer first enters the grid.
@@ -312,5 +317,11 @@ extern BITMAP* buffer;         // 800 x 600 picture where all drawing is compose
 extern BITMAP* route_snapshot; // buffer with the route's lines and no markers; draw_route
 extern BITMAP* sprites;        // the sprite sheet, object 0 of game_data; init_game
 extern FONT* hud_font;         // font of every text but the maker tag, object 5; init_game
+// Window pixels along each side of one picture pixel, 1 to window_scale_limit: the desktop's
+// scale where the window fits the screen at it, else the largest that fits; init_game.
+extern int window_scale;
+// The picture as the window shows it, 800 x 600, which every draw onto the window goes to: the
+// window itself at scale 1, else a copy that is enlarged onto it; init_game.
+extern BITMAP* window_picture;
 // What a finger's press is taken for on the screen now shown; each screen as it begins.
 extern finger_targets pointer_targets;

@@ -1,9 +1,10 @@
 // What only Unix and its X window have: the signals that end the game from outside, the window's
-// name, icon and the properties a desktop reads of it, whether the pointer can be placed, and
-// which sound output starts.
+// name, icon and the properties a desktop reads of it, the desktop's scale, whether the pointer
+// can be placed, and which sound output starts.
 #include "globals.h"
 #include "routines.h"
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <xalleg.h>
 
 #include <X11/Xatom.h>
+#include <X11/Xresource.h>
 
 // The window's icon as the library's X port takes it (XPM data; the library's logo unless set
 // before the window is made), as its manual gives it.
@@ -90,6 +92,59 @@ void describe_window() {
     XFlush(display);
     XUNLOCK();
 }
+
+// The whole multiple a desktop asks X programs to draw at, as GTK takes it: GDK_SCALE where it
+// is a whole number, else the X resources' Xft.dpi in whole steps of desktop_base_dpi, rounded
+// down (a desktop at 150 % gets 1, as its GTK programs do); 1 where neither is set.
+int scale_set_by_desktop(Display* display) {
+    long scale = 1;
+    const char* named = std::getenv("GDK_SCALE");
+    char* end = nullptr;
+    const long given = named != nullptr ? std::strtol(named, &end, 10) : 0;
+    if (named != nullptr && end != named && *end == '\0' && given >= 1) {
+        scale = given;
+    } else if (const char* resources = XResourceManagerString(display)) {
+        XrmInitialize();
+        XrmDatabase database = XrmGetStringDatabase(resources);
+        char* type = nullptr;
+        XrmValue value{};
+        if (database != nullptr &&
+            XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) != 0 &&
+            value.addr != nullptr) {
+            const double dpi = std::strtod(value.addr, nullptr);
+            if (dpi >= desktop_base_dpi && dpi < desktop_base_dpi * (window_scale_limit + 1)) {
+                scale = static_cast<long>(std::floor(dpi / desktop_base_dpi));
+            }
+        }
+        if (database != nullptr) {
+            XrmDestroyDatabase(database);
+        }
+    }
+    return static_cast<int>(scale < window_scale_limit ? scale : window_scale_limit);
+}
+
+// The room a window has on the screen: the work area the window manager announces (the screen
+// less its panels), else the whole screen.
+void desktop_room(Display* display, long& width, long& height) {
+    const Window root = DefaultRootWindow(display);
+    width = DisplayWidth(display, DefaultScreen(display));
+    height = DisplayHeight(display, DefaultScreen(display));
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_WORKAREA", False), 0, 4, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && type == XA_CARDINAL && format == 32 && count == 4) {
+        // Format 32 properties come from Xlib as longs: x, y, width, height.
+        const long* area = reinterpret_cast<const long*>(data);
+        width = area[2];
+        height = area[3];
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+}
 #endif
 
 } // namespace
@@ -133,6 +188,30 @@ int start_library() {
     }
 #endif
     return result;
+}
+
+// The desktop's own scale for X programs, as far as the window fits the room it has at it. A
+// Wayland desktop that enlarges X programs itself announces no scale to them, and one that
+// lets them draw at its scale announces it as on X.
+int desktop_scale() {
+#ifdef ALLEGRO_WITH_XWINDOWS
+    Display* display = _xwin.display;
+    if (display == nullptr) {
+        return 1; // no X window: the library runs without a display
+    }
+    XLOCK();
+    int scale = scale_set_by_desktop(display);
+    long width = 0, height = 0;
+    desktop_room(display, width, height);
+    XUNLOCK();
+    while (scale > 1 && (static_cast<long>(screen_w) * scale > width ||
+                         static_cast<long>(screen_h) * scale > height)) {
+        --scale;
+    }
+    return scale;
+#else
+    return 1;
+#endif
 }
 
 // Under a Wayland desktop the game's X server is Xwayland, which moves only its own pointer

@@ -15,6 +15,11 @@ bool pointer_can_be_placed() {
     return false;
 }
 
+// The page fits the picture to its window and the screen's pixels itself.
+int desktop_scale() {
+    return 1;
+}
+
 // A finger's press, as the page reports it, covers its contact and more: a mouse's is exact.
 int pointer_reach() {
     return web_get_pointer_reach();

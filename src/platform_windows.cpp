@@ -56,6 +56,12 @@ bool pointer_can_be_placed() {
     return true;
 }
 
+// Windows enlarges a program that does not declare itself aware of the display's scaling, as
+// this one does not: the picture is drawn at 800 x 600 and the system makes it larger.
+int desktop_scale() {
+    return 1;
+}
+
 // The sound output as the library sets it up (DirectSound).
 bool start_sound() {
     return install_sound_or_silence(MIDI_AUTODETECT);

@@ -16,6 +16,9 @@ void on_close_button(); // the window's close button: only raises close_requeste
 // platform_*.cpp: what differs by platform, the same routines on each
 int start_library();          // allegro_init with the game's window identity and endings
 bool pointer_can_be_placed(); // the player sees the pointer where the game places it
+// The whole multiple of 800 x 600 the desktop wants the window at and its screen has room for,
+// from 1: where the system or the page enlarges the picture itself, 1.
+int desktop_scale();
 int pointer_reach(); // pixels around the press held or last made that it may be meant for; 0: exact
 bool start_sound();  // sound at the latency a click wants; false: no device, and silence
 size_t message_box_columns(); // a refusal's box, characters a line; 0 where it wraps them itself
@@ -51,12 +54,17 @@ void prepare_level(); // status bar and a new random route of route_length cells
 void draw_route();    // lines, the snapshot, then the markers, all in buffer
 
 // screen_output.cpp
+// The window at the desktop's scale, else at 1, with the copy of its picture that is enlarged
+// onto it; false when not even an 800 x 600 window opens.
+bool open_window();
 void present(int top, int rows);         // copy rows of buffer to the same place on the screen
 void play_sound(int object);             // start one of the data file's samples
 bool install_sound_or_silence(int midi); // the sound device, or the null one (false)
 void show_pointer();                     // the pointer visible for the rest of the run
-void begin_screen_draw();                // around every draw straight onto the window
-void end_screen_draw();                  //
+void place_pointer(spot at);             // the pointer onto the middle of a picture pixel
+spot picture_pixel(int x, int y);        // the picture pixel under a window position
+void begin_screen_draw();                // around every draw onto window_picture, which then
+void end_screen_draw(const zone& drawn); // shows the zone drawn
 void masked_to_screen(const region& picture, int x, int y); // a short effect on the window
 void clear_playfield(); // the playfield of buffer back to the bare board
 

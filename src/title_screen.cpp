@@ -7,21 +7,21 @@ namespace {
 // The Start button's inner frame, lit or at rest.
 void draw_start_inner_frame(int color) {
     begin_screen_draw();
-    rect(screen, start_inner_frame.x1, start_inner_frame.y1, start_inner_frame.x2,
+    rect(window_picture, start_inner_frame.x1, start_inner_frame.y1, start_inner_frame.x2,
          start_inner_frame.y2, color);
-    end_screen_draw();
+    end_screen_draw(start_inner_frame);
 }
 
 // The whole Start button at rest, straight onto the window.
 void draw_start_button() {
     begin_screen_draw();
-    rect(screen, start_outer_frame.x1, start_outer_frame.y1, start_outer_frame.x2,
+    rect(window_picture, start_outer_frame.x1, start_outer_frame.y1, start_outer_frame.x2,
          start_outer_frame.y2, color_backdrop);
-    rect(screen, start_inner_frame.x1, start_inner_frame.y1, start_inner_frame.x2,
+    rect(window_picture, start_inner_frame.x1, start_inner_frame.y1, start_inner_frame.x2,
          start_inner_frame.y2, color_board);
-    textprintf_ex(screen, hud_font, start_label_at.x, start_label_at.y, color_text, -1, "%s",
-                  start_label);
-    end_screen_draw();
+    textprintf_ex(window_picture, hud_font, start_label_at.x, start_label_at.y, color_text, -1,
+                  "%s", start_label);
+    end_screen_draw(start_outer_frame);
 }
 
 } // namespace
@@ -37,7 +37,7 @@ void title_screen() {
     rest(title_pause_ms);
     show_pointer();
     if (pointer_can_be_placed()) {
-        position_mouse(title_pointer_at.x, title_pointer_at.y);
+        place_pointer(title_pointer_at);
     }
     draw_start_button();
     forget_earlier_clicks();

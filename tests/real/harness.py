@@ -73,8 +73,10 @@ class Display:
         with os.fdopen(read_fd) as f:
             number = f.readline().strip()
         self.name = f":{number}"
-        # A plain X display: no Wayland desktop around it, whatever the tests were started in.
-        self.env = {k: v for k, v in os.environ.items() if not k.startswith("WAYLAND_")}
+        # A plain X display: no Wayland desktop around it and no scale of a desktop's set,
+        # whatever the tests were started in.
+        self.env = {k: v for k, v in os.environ.items()
+                    if not k.startswith("WAYLAND_") and k != "GDK_SCALE"}
         self.env["DISPLAY"] = self.name
 
     def close(self):

@@ -98,5 +98,111 @@ class Play(harness.GameTest):
         self.assertEqual(patch, [], "nothing left where the pointer was")
 
 
+def marker_pixels(region):
+    """The pixels of a marker (by sheet region name) that count as the marker's: neither the
+    mask nor the board's or the lines' colour, in the sheet's row order."""
+    rx, ry, w, h = harness.REGIONS[region]
+    ground = [colour(name) for name in ("color_mask", "color_board", "color_backdrop")]
+    return [(dx, dy) for dy in range(h) for dx in range(w)
+            if harness.SHEET.get(rx + dx, ry + dy) not in ground]
+
+
+class AtTheDesktopsScale(harness.GameTest):
+    """The window at the whole multiple of 800 x 600 the desktop's scale asks (GDK_SCALE, else
+    Xft.dpi of the X resources, as GNOME and Xfce set it) where the screen has room for it,
+    each picture pixel a square of window pixels, each press judged at the picture pixel whose
+    square it falls in."""
+
+    def start_at(self, screen, dpi=None, gdk_scale=None):
+        self.display = harness.Display(24, size=screen)
+        self.addCleanup(self.display.close)
+        if dpi is not None:
+            subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                            "RESOURCE_MANAGER", f"Xft.antialias:\t1\nXft.dpi:\t{dpi}\n"],
+                           env=self.display.env, check=True, timeout=10)
+        env = dict(self.display.env)
+        if gdk_scale is not None:
+            env["GDK_SCALE"] = gdk_scale
+        self.game = harness.Game(env=env)
+        self.addCleanup(self.game.stop)
+        windows = harness.wait_until(lambda: self.display.windows("^Trasa$"))
+        self.assertTrue(windows, "the game's window")
+        return windows[0]
+
+    def size_of(self, window):
+        shape = dict(line.split("=") for line in self.display.xdotool(
+            "getwindowgeometry", "--shell", window).split())
+        return int(shape["WIDTH"]), int(shape["HEIGHT"])
+
+    def assert_crisp(self, shot, region, at):
+        """Every pixel of the region as the window shows it is a square of one colour, the
+        sheet's where it is not the mask."""
+        s = self.display.scale
+        rx, ry, w, h = harness.REGIONS[region]
+        for dy in range(0, h, 3):
+            for dx in range(0, w, 3):
+                wanted = harness.SHEET.get(rx + dx, ry + dy)
+                x, y = (at[0] + dx) * s, (at[1] + dy) * s
+                square = {shot.screen_rgb(x + i, y + j) for i in range(s) for j in range(s)}
+                self.assertEqual(len(square), 1, f"{region} pixel ({dx}, {dy}): one colour")
+                if wanted != colour("color_mask"):
+                    self.assertTrue(harness.close_colour(square.pop(), wanted),
+                                    f"{region} pixel ({dx}, {dy}): the sheet's colour")
+
+    def press_screen(self, x, y):
+        self.display.xdotool("mousemove", x, y, "mousedown", 1)
+        self.display.xdotool("mouseup", 1)
+
+    def test_the_window_takes_the_desktops_whole_multiple_where_it_fits(self):
+        for screen, dpi, gdk_scale, scale in (
+                ((2560, 1920), None, None, 1),   # nothing set: 800 x 600
+                ((2560, 1920), 96, None, 1),     # 100 %
+                ((2560, 1920), 144, None, 1),    # 150 %: GTK's programs stay at 1 too
+                ((2560, 1920), 192, None, 2),    # 200 %, as GNOME sets it on X
+                ((2560, 1920), 96, "3", 3),      # GDK_SCALE before Xft.dpi
+                ((2560, 1920), 192, "0", 2),     # ... where it is a whole multiple
+                ((2048, 1536), 288, None, 2),    # 300 % on a screen with room for 2
+                ((1024, 768), 192, None, 1)):    # 200 % on a screen with room for 1
+            with self.subTest(screen=screen, dpi=dpi, gdk_scale=gdk_scale):
+                window = self.start_at(screen, dpi, gdk_scale)
+                self.display.scale = scale
+                self.wait_for_title()
+                self.assertEqual(self.size_of(window), (800 * scale, 600 * scale))
+                self.assert_crisp(self.display.pixels(), "title_panel",
+                                  harness.PLACES["title_panel_at"])
+                self.game.stop()
+                self.display.close()
+
+    def test_presses_count_from_a_markers_first_window_pixel_to_its_last(self):
+        for scale in (1, 2, 3):
+            with self.subTest(scale=scale):
+                self.start_at((2560, 1920), 96 * scale)
+                self.display.scale = scale
+                start, finish = self.begin_play()
+                self.assert_crisp(self.display.pixels(), "start_marker",
+                                  [c - harness.NUMBERS["end_marker_offset"]
+                                   for c in cell_centre(start)])
+                offset = harness.NUMBERS["end_marker_offset"]
+                (fx, fy), (lx, ly) = (marker_pixels("start_marker")[0],
+                                      marker_pixels("finish_marker")[-1])
+                first = [(c - offset + d) * scale for c, d in zip(cell_centre(start), (fx, fy))]
+                last = [(c - offset + d) * scale + scale - 1
+                        for c, d in zip(cell_centre(finish), (lx, ly))]
+                # One window pixel past the finish marker's last: the board, where a press is
+                # nothing (taken on the marker it would be a miss, the start being expected).
+                self.press_screen(last[0] + 1, last[1])
+                self.press_screen(*first)
+                self.park_pointer()
+                self.wait_for(lambda s: find_marker(s, "start_marker") is None, 10,
+                              "the start marker erased by a press on its first window pixel")
+                self.press_screen(*last)
+                self.park_pointer()
+                self.wait_for(lambda s: shows_at(s, "level_banner"), 10,
+                              "level 1 done by a press on the finish marker's last pixel")
+                self.assertEqual(life_icons(self.display.pixels()), 3, "no miss")
+                self.game.stop()
+                self.display.close()
+
+
 if __name__ == "__main__":
     unittest.main()
