@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <type_traits>
 
 #include <pthread.h>
@@ -149,6 +151,7 @@ std::atomic<bool> output_on{false};     // cleared to end the writer
 short* output_period = nullptr;         // one period of mixed frames, interleaved
 unsigned long output_period_frames = 0; // of a mixed period, as the device first took it
 unsigned long output_queue_period = 0;  // frames of the device's period now
+unsigned long output_queue_frames = 0;  // frames of the device's whole buffer now
 unsigned output_rate = 0;               // Hz, as the device took it
 int output_channels = 0;                // 1 or 2
 
@@ -198,11 +201,10 @@ bool start_when_full(unsigned long buffer) {
 }
 
 // Set the device to `sound_periods` periods of about `period` frames at about the given rate,
-// as near as it allows, started once full: the period it took (0 where it took none), and the
-// rate in `rate`.
-unsigned long set_queue(unsigned long period, unsigned& rate) {
+// as near as it allows, started once full: the period it took (0 where it took none), the rate
+// in `rate` and the whole buffer in `buffer`.
+unsigned long set_queue(unsigned long period, unsigned& rate, unsigned long& buffer) {
     unsigned periods = sound_periods;
-    unsigned long buffer = 0;
     void* params = nullptr;
     if (alsa.params_malloc(&params) < 0) {
         return 0;
@@ -230,14 +232,46 @@ bool recover_from_underrun() {
         sound_period_rate;
     if (output_queue_period < longest) {
         unsigned rate = output_rate;
+        unsigned long buffer = 0;
         alsa.drop(output_pcm);
-        const unsigned long longer = set_queue(output_queue_period * 2, rate);
+        const unsigned long longer = set_queue(output_queue_period * 2, rate, buffer);
         if (longer != 0 && rate == output_rate) {
             output_queue_period = longer;
+            output_queue_frames = buffer;
             return true;
         }
     }
     return alsa.recover(output_pcm, alsa_error_underrun, 1) >= 0;
+}
+
+// The device's own time, as far as the writer can tell it: a device that keeps time makes a
+// write wait for room once its buffer is full, and one that keeps none (ALSA's null device, a
+// file) takes every write at once, so that the writer would mix on and on as fast as it can.
+struct device_time {
+    std::chrono::steady_clock::time_point since; // the last write the device made wait for
+    unsigned long frames = 0;                    // written since then
+};
+
+// After a write of `frames` that began at `began`: where the device made it wait, its time is
+// taken as it stands; where it did not, the writer waits itself once it is more than the
+// device's buffer ahead of the clock, so that each sound is mixed at its moment.
+void keep_device_time(device_time& time, std::chrono::steady_clock::time_point began,
+                      unsigned long frames) {
+    using std::chrono::microseconds;
+    const auto now = std::chrono::steady_clock::now();
+    const auto period = microseconds(frames * 1'000'000 / output_rate);
+    if (now - began >= period / 2) {
+        time = {now, 0};
+        return;
+    }
+    time.frames += frames;
+    const auto ahead =
+        microseconds(static_cast<long long>(time.frames) * 1'000'000 / output_rate) -
+        std::chrono::duration_cast<microseconds>(now - time.since) -
+        microseconds(static_cast<long long>(output_queue_frames) * 1'000'000 / output_rate);
+    if (ahead > microseconds(0)) {
+        std::this_thread::sleep_for(ahead < period ? ahead : period);
+    }
 }
 
 // Mix and write period after period, the thread's whole life. A device that was suspended is
@@ -246,8 +280,10 @@ void* write_output(void*) {
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr); // signals are the game thread's to take
+    device_time time{std::chrono::steady_clock::now(), 0};
     while (output_on) {
         _mix_some_samples(reinterpret_cast<uintptr_t>(output_period), 0, TRUE);
+        const auto began = std::chrono::steady_clock::now();
         const short* frames = output_period;
         unsigned long left = output_period_frames;
         while (left > 0 && output_on) {
@@ -266,6 +302,7 @@ void* write_output(void*) {
                 left -= static_cast<unsigned long>(written);
             }
         }
+        keep_device_time(time, began, output_period_frames);
     }
     return nullptr;
 }
@@ -287,7 +324,7 @@ int start_output(int input, int voices) {
     output_period_frames = set_queue(
         (static_cast<unsigned long>(sound_period_frames) * output_rate + sound_period_rate - 1) /
             sound_period_rate,
-        output_rate);
+        output_rate, output_queue_frames);
     output_queue_period = output_period_frames;
     output_period = output_period_frames == 0
                         ? nullptr

@@ -10,6 +10,7 @@ import signal
 import subprocess
 import tempfile
 import threading
+import time
 import unittest
 
 import harness
@@ -194,6 +195,33 @@ class WithoutASoundDevice(unittest.TestCase):
         self.assertTrue(shown, "the game starts all the same")
         lines = [l for l in err.splitlines() if "ALSA" in l or "sound" in l]
         self.assertEqual(lines, ["trasa: no sound device: playing silent"], err)
+
+
+class ThroughADeviceThatKeepsNoTime(unittest.TestCase):
+    # ALSA's file plugin over its null device, as a recording set-up has it: every write is
+    # taken at once, and only the game's own pacing keeps the sound at its moments.
+    STEREO_BYTES_A_SECOND = 44100 * 2 * 2  # the most the game writes
+
+    def test_the_sound_is_written_at_its_own_rate(self):
+        display = harness.Display()
+        self.addCleanup(display.close)
+        home = tempfile.mkdtemp(prefix="trasa-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        recording = os.path.join(home, "recording.raw")
+        with open(os.path.join(home, ".asoundrc"), "w") as f:
+            f.write(f'pcm.!default {{ type file slave.pcm "null" file "{recording}" '
+                    'format "raw" }\n')
+        game = harness.Game(env=dict(display.env, HOME=home, ASAN_OPTIONS="detect_leaks=0"))
+        self.addCleanup(game.stop)
+        size = lambda: os.path.getsize(recording) if os.path.exists(recording) else 0
+        self.assertTrue(harness.wait_until(lambda: size() > 0, 10), "the game writes sound")
+        began = time.monotonic()
+        seconds = 3
+        self.assertTrue(harness.wait_until(
+            lambda: size() >= seconds * self.STEREO_BYTES_A_SECOND, 3 * seconds, 0.01),
+            "the sound goes on being written")
+        self.assertGreater(time.monotonic() - began, seconds - 0.5,
+                           f"{seconds} s of sound written in less time than it plays")
 
 
 if __name__ == "__main__":
