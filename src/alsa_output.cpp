@@ -15,6 +15,8 @@
 #include <type_traits>
 
 #include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 
 #include <dlfcn.h>
 #include <signal.h>
@@ -307,6 +309,21 @@ void* write_output(void*) {
     return nullptr;
 }
 
+// The writer before the machine's other work where the system grants the game real-time
+// priority (RLIMIT_RTPRIO, as a desktop gives its audio group, or the user's own rights): then
+// a busy machine does not make the device run dry. Where it is not granted the system refuses
+// it, and the writer keeps its plain priority and writes the same.
+void raise_writer_priority() {
+    rlimit granted{};
+    sched_param priority{};
+    priority.sched_priority = sound_writer_priority;
+    if (getrlimit(RLIMIT_RTPRIO, &granted) == 0 && granted.rlim_cur > 0 &&
+        granted.rlim_cur < static_cast<rlim_t>(sound_writer_priority)) {
+        priority.sched_priority = static_cast<int>(granted.rlim_cur);
+    }
+    pthread_setschedparam(output_writer, SCHED_FIFO, &priority);
+}
+
 // Set the device to the game's shortest queue and the mixer to its periods, at the player's
 // rate and channels if set, then start writing.
 int start_output(int input, int voices) {
@@ -342,7 +359,9 @@ int start_output(int input, int voices) {
         pthread_attr_setstacksize(&attributes, sound_writer_stack_bytes);
         started = pthread_create(&output_writer, &attributes, write_output, nullptr) == 0;
         pthread_attr_destroy(&attributes);
-        if (!started) {
+        if (started) {
+            raise_writer_priority();
+        } else {
             output_on = false;
             _mixer_exit();
         }

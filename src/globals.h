@@ -158,7 +158,8 @@ constexpr int sound_periods = 2;
 constexpr int sound_period_frames = 64;        // the first queue's, and each mixed period's
 constexpr int sound_period_most_frames = 1024; // the longest queue's
 constexpr size_t sound_writer_stack_bytes = 256 * 1024; // the writer's stack: it only mixes
-constexpr int sound_period_rate = 44100;                // Hz, the rate the frames are counted at
+constexpr int sound_writer_priority = 10; // real-time (SCHED_FIFO) at most, where it is granted
+constexpr int sound_period_rate = 44100;  // Hz, the rate the frames are counted at
 constexpr int sound_default_rate = 44100; // Hz, the library's ALSA output unless set otherwise
 
 // ---------------------------------------------------------------------------------------------

@@ -354,15 +354,16 @@ def fake_xmessage_dir():
 
 class Game:
     """The real executable, started in `cwd` on a display (or none); `ignored` signals are
-    ignored from the start, as in a job a shell starts in the background."""
+    ignored from the start, as in a job a shell starts in the background; `prefix`, a command
+    that sets up the process and then becomes the game (setpriv)."""
 
-    def __init__(self, cwd=None, env=None, ignored=()):
+    def __init__(self, cwd=None, env=None, ignored=(), prefix=()):
         cwd = cwd or os.path.dirname(GAME)  # the game's folder holds its data file
 
         def ignore():
             for number in ignored:
                 signal.signal(number, signal.SIG_IGN)
-        self.process = subprocess.Popen(RUN, cwd=cwd, env=env, stdout=subprocess.PIPE,
+        self.process = subprocess.Popen([*prefix, *RUN], cwd=cwd, env=env, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True,
                                         preexec_fn=ignore if ignored else None)
 

@@ -5,6 +5,7 @@ What the player hears: each sound after its press, whole, in order, with two bus
 the game and after its output ran dry; and the game writes no file while it makes them. Without a sound device it plays
 silent and says so in one line."""
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -197,32 +198,58 @@ class WithoutASoundDevice(unittest.TestCase):
         self.assertEqual(lines, ["trasa: no sound device: playing silent"], err)
 
 
+def real_time_granted():
+    """Whether the system grants this user real-time priority, as it would grant the game."""
+    return subprocess.run(["chrt", "--fifo", "1", "true"], capture_output=True,
+                          timeout=10).returncode == 0
+
+
 class ThroughADeviceThatKeepsNoTime(unittest.TestCase):
     # ALSA's file plugin over its null device, as a recording set-up has it: every write is
-    # taken at once, and only the game's own pacing keeps the sound at its moments.
+    # taken at once, and only the game's own pacing keeps the sound at its moments. Its writer
+    # is real-time where the system grants the game that, and writes the same where not.
     STEREO_BYTES_A_SECOND = 44100 * 2 * 2  # the most the game writes
+    NOT_GRANTED = ["setpriv", "--inh-caps=-sys_nice", "--bounding-set=-sys_nice"]
 
-    def test_the_sound_is_written_at_its_own_rate(self):
+    def start_game(self, prefix):
         display = harness.Display()
         self.addCleanup(display.close)
         home = tempfile.mkdtemp(prefix="trasa-home-")
         self.addCleanup(shutil.rmtree, home, True)
-        recording = os.path.join(home, "recording.raw")
+        self.recording = os.path.join(home, "recording.raw")
         with open(os.path.join(home, ".asoundrc"), "w") as f:
-            f.write(f'pcm.!default {{ type file slave.pcm "null" file "{recording}" '
+            f.write(f'pcm.!default {{ type file slave.pcm "null" file "{self.recording}" '
                     'format "raw" }\n')
-        game = harness.Game(env=dict(display.env, HOME=home, ASAN_OPTIONS="detect_leaks=0"))
+        game = harness.Game(env=dict(display.env, HOME=home, ASAN_OPTIONS="detect_leaks=0"),
+                            prefix=prefix)
         self.addCleanup(game.stop)
-        size = lambda: os.path.getsize(recording) if os.path.exists(recording) else 0
-        self.assertTrue(harness.wait_until(lambda: size() > 0, 10), "the game writes sound")
-        began = time.monotonic()
-        seconds = 3
-        self.assertTrue(harness.wait_until(
-            lambda: size() >= seconds * self.STEREO_BYTES_A_SECOND, 3 * seconds, 0.01),
-            "the sound goes on being written")
-        self.assertGreater(time.monotonic() - began, seconds - 0.5,
-                           f"{seconds} s of sound written in less time than it plays")
+        return game
 
+    def size(self):
+        return os.path.getsize(self.recording) if os.path.exists(self.recording) else 0
+
+    def test_the_sound_is_written_at_its_own_rate_with_and_without_real_time(self):
+        limit = resource.getrlimit(resource.RLIMIT_RTPRIO)[0]
+        for prefix, real_time in (((), real_time_granted()), (self.NOT_GRANTED, limit > 0)):
+            with self.subTest(prefix=prefix):
+                game = self.start_game(prefix)
+                self.assertTrue(harness.wait_until(lambda: self.size() > 0, 10),
+                                "the game writes sound")
+                began = time.monotonic()
+                seconds = 3
+                self.assertTrue(harness.wait_until(
+                    lambda: self.size() >= seconds * self.STEREO_BYTES_A_SECOND, 3 * seconds,
+                    0.01), "the sound goes on being written")
+                self.assertGreater(time.monotonic() - began, seconds - 0.5,
+                                   f"{seconds} s of sound written in less time than it plays")
+                tasks = f"/proc/{game.process.pid}/task"
+                policies = []
+                for task in os.listdir(tasks):
+                    with open(os.path.join(tasks, task, "stat")) as f:
+                        policies.append(int(f.read().rsplit(")", 1)[1].split()[38]))
+                self.assertEqual(policies.count(os.SCHED_FIFO), 1 if real_time else 0,
+                                 "threads at real-time priority")
+                game.stop()
 
 if __name__ == "__main__":
     unittest.main()
