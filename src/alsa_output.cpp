@@ -276,6 +276,30 @@ void keep_device_time(device_time& time, std::chrono::steady_clock::time_point b
     }
 }
 
+// After a quiet spell, with only silence queued: the queue half as long again, down to the
+// first, the silence in it let go. False where the device keeps the queue it had.
+bool step_down() {
+    unsigned rate = output_rate;
+    unsigned long buffer = 0;
+    alsa.drop(output_pcm);
+    const unsigned long shorter = set_queue(output_queue_period / 2, rate, buffer);
+    if (shorter != 0 && shorter < output_queue_period && rate == output_rate) {
+        output_queue_period = shorter;
+        output_queue_frames = buffer;
+        return true;
+    }
+    rate = output_rate;
+    set_queue(output_queue_period, rate, buffer);
+    return false;
+}
+
+// The period just mixed is silence: no voice is playing.
+bool mixed_silence() {
+    const short* begin = output_period;
+    const short* end = begin + output_period_frames * static_cast<unsigned long>(output_channels);
+    return std::all_of(begin, end, [](short frame) { return frame == 0; });
+}
+
 // Mix and write period after period, the thread's whole life. A device that was suspended is
 // made ready again; one that is gone ends the writing, and the game plays on silent.
 void* write_output(void*) {
@@ -283,9 +307,20 @@ void* write_output(void*) {
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr); // signals are the game thread's to take
     device_time time{std::chrono::steady_clock::now(), 0};
+    auto queue_set = time.since; // when the queue was last set anew
+    auto quiet_spell = std::chrono::milliseconds(sound_quiet_spell_ms);
+    bool stepped_down = false;       // since the last underrun
+    unsigned long silent_frames = 0; // mixed in a row, up to now
     while (output_on) {
         _mix_some_samples(reinterpret_cast<uintptr_t>(output_period), 0, TRUE);
+        silent_frames = mixed_silence() ? silent_frames + output_period_frames : 0;
         const auto began = std::chrono::steady_clock::now();
+        if (output_queue_period > output_period_frames && silent_frames >= output_queue_frames &&
+            began - queue_set >= quiet_spell && step_down()) {
+            queue_set = began;
+            time = {began, 0};
+            stepped_down = true;
+        }
         const short* frames = output_period;
         unsigned long left = output_period_frames;
         while (left > 0 && output_on) {
@@ -294,6 +329,14 @@ void* write_output(void*) {
                 if (!recover_from_underrun()) {
                     return nullptr;
                 }
+                const auto now = std::chrono::steady_clock::now();
+                if (stepped_down && now - queue_set < quiet_spell) {
+                    quiet_spell = std::min(quiet_spell * 2,
+                                           std::chrono::milliseconds(sound_quiet_spell_most_ms));
+                }
+                stepped_down = false;
+                queue_set = now;
+                time = {now, 0};
             } else if (written < 0) {
                 if (written != alsa_error_suspended ||
                     alsa.recover(output_pcm, static_cast<int>(written), 1) < 0) {

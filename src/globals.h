@@ -153,10 +153,15 @@ constexpr int mixer_volume = 255;     // digital and MIDI output, both at maximu
 // The sound output's queue on ALSA: two periods of 64 frames at 44.1 kHz (1.5 ms each, at
 // whatever rate the output runs), each written as soon as the device has room for it by the
 // game's own writer; each time the device runs dry the periods double, up to 1,024 frames
-// (23 ms). The library's own output holds every sound back 116 ms.
+// (23 ms), and after a quiet spell they halve again. The library's own output holds every
+// sound back 116 ms.
 constexpr int sound_periods = 2;
 constexpr int sound_period_frames = 64;        // the first queue's, and each mixed period's
 constexpr int sound_period_most_frames = 1024; // the longest queue's
+// A queue made longer by the device running dry is halved again after this long with no
+// underrun, once only silence is queued; each halving the device then does not keep doubles it.
+constexpr int sound_quiet_spell_ms = 10000;
+constexpr int sound_quiet_spell_most_ms = 160000;
 constexpr size_t sound_writer_stack_bytes = 256 * 1024; // the writer's stack: it only mixes
 constexpr int sound_writer_priority = 10; // real-time (SCHED_FIFO) at most, where it is granted
 constexpr int sound_period_rate = 44100;  // Hz, the rate the frames are counted at

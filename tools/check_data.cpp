@@ -228,7 +228,8 @@ void print_layout() {
                         NUMBER(end_marker_offset), NUMBER(waypoint_marker_offset),
                         NUMBER(life_icon_pitch), NUMBER(sheet_min_w), NUMBER(sheet_min_h),
                         NUMBER(data_object_count), NUMBER(data_stream_max_bytes),
-                        NUMBER(data_file_max_bytes), NUMBER(page_folder_shown)});
+                        NUMBER(data_file_max_bytes), NUMBER(page_folder_shown),
+                        NUMBER(desktop_base_dpi), NUMBER(sound_quiet_spell_ms)});
     section("palette_rgb", {COLOR(color_level), COLOR(color_text), COLOR(color_accent),
                             COLOR(color_backdrop), COLOR(color_board), COLOR(color_frame),
                             COLOR(color_highlight), COLOR(color_black), COLOR(color_mask)});

@@ -167,7 +167,8 @@ class AtTheDesktopsScale(harness.GameTest):
                 window = self.start_at(screen, dpi, gdk_scale)
                 self.display.scale = scale
                 self.wait_for_title()
-                self.assertEqual(self.size_of(window), (800 * scale, 600 * scale))
+                self.assertEqual(self.size_of(window), (harness.NUMBERS["screen_w"] * scale,
+                                                        harness.NUMBERS["screen_h"] * scale))
                 self.assert_crisp(self.display.pixels(), "title_panel",
                                   harness.PLACES["title_panel_at"])
                 self.game.stop()
@@ -176,7 +177,7 @@ class AtTheDesktopsScale(harness.GameTest):
     def test_presses_count_from_a_markers_first_window_pixel_to_its_last(self):
         for scale in (1, 2, 3):
             with self.subTest(scale=scale):
-                self.start_at((2560, 1920), 96 * scale)
+                self.start_at((2560, 1920), harness.NUMBERS["desktop_base_dpi"] * scale)
                 self.display.scale = scale
                 start, finish = self.begin_play()
                 self.assert_crisp(self.display.pixels(), "start_marker",

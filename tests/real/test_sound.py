@@ -168,6 +168,15 @@ class ThroughPulseAudio(harness.GameTest):
         # Escape counts only once the miss's banner has given way to the next route.
         self.wait_for(lambda s: harness.shows_at(s, "miss_banner"), what="the miss banner")
         self.wait_for(lambda s: not harness.shows_at(s, "miss_banner"), what="the next route")
+        # A quiet spell after the queue grew, nothing played: the queue is short again, its
+        # stream made anew once more, and only once.
+        grown = streams.made()
+        if grown:
+            spell = harness.NUMBERS["sound_quiet_spell_ms"] / 1000
+            self.assertTrue(harness.wait_until(lambda: streams.made() > grown, spell + 10),
+                            "the queue made short again after a quiet spell")
+            self.assertFalse(harness.wait_until(lambda: streams.made() > grown + 1, spell / 2),
+                             "the short queue kept")
         self.leave_by_escape()
         self.quit()
         self.assertNotIn("no sound device", self.game.err)
