@@ -12,14 +12,20 @@ namespace {
 // onto it a band at a time. Null at scale 1.
 BITMAP* enlarged_band = nullptr;
 
+// Back to the window's own picture: the copy and the band let go, at scale 1.
+void drop_scaled_pictures() {
+    destroy_bitmap(window_picture);
+    destroy_bitmap(enlarged_band);
+    window_picture = enlarged_band = nullptr;
+    window_scale = 1;
+}
+
 // The copy and the band a scale needs; false, and neither, when memory is short.
 bool make_scaled_pictures(int scale) {
     window_picture = create_bitmap(screen_w, screen_h);
     enlarged_band = create_bitmap(screen_w * scale, enlarged_band_rows * scale);
     if (window_picture == nullptr || enlarged_band == nullptr) {
-        destroy_bitmap(window_picture);
-        destroy_bitmap(enlarged_band);
-        window_picture = enlarged_band = nullptr;
+        drop_scaled_pictures();
         return false;
     }
     clear_to_color(window_picture, color_black);
@@ -60,15 +66,10 @@ void enlarge_onto_window(const zone& drawn) {
 // window's own.
 bool open_window() {
     window_scale = desktop_scale();
-    if (window_scale > 1 && !make_scaled_pictures(window_scale)) {
-        window_scale = 1;
-    }
-    if (window_scale > 1 && set_gfx_mode(GFX_AUTODETECT_WINDOWED, screen_w * window_scale,
-                                         screen_h * window_scale, 0, 0) != 0) {
-        destroy_bitmap(window_picture);
-        destroy_bitmap(enlarged_band);
-        window_picture = enlarged_band = nullptr;
-        window_scale = 1;
+    if (window_scale > 1 && make_scaled_pictures(window_scale) &&
+        set_gfx_mode(GFX_AUTODETECT_WINDOWED, screen_w * window_scale, screen_h * window_scale, 0,
+                     0) != 0) {
+        drop_scaled_pictures();
     }
     if (window_scale == 1) {
         if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, screen_w, screen_h, 0, 0) != 0) {
