@@ -27,8 +27,3 @@ const char* missing_data_advice() {
 
 // A desktop has only the window's own close button, whose request is kept wherever it is made.
 void offer_close_control(bool) {}
-
-// A desktop's short sleeps cost little: the loop passes at its own pace.
-void rest_until_input(int ms) {
-    rest(static_cast<unsigned>(ms));
-}

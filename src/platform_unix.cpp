@@ -12,12 +12,14 @@
 #include <iterator>
 #include <thread>
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #ifdef ALLEGRO_WITH_XWINDOWS
 #include "window_icon.h"
 
+#include <allegro/platform/aintunix.h>
 #include <xalleg.h>
 
 #include <X11/Xatom.h>
@@ -31,6 +33,7 @@ extern "C" void* allegro_icon;
 namespace {
 
 std::thread::id game_thread; // the thread that runs every screen of the game
+bool taking_input = false;   // the game thread is in the library's X input handling
 
 // Signals that end the game from outside: Ctrl+C, Ctrl+\ (quit), kill, a closed terminal.
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -44,11 +47,13 @@ void end_on_signal(int number) {
     _exit(128 + number); // the default for SIGQUIT would leave a core behind
 }
 
-// When the display goes away, Xlib ends the process with exit(1) from the library's input
-// thread while the game thread may still be drawing; the library's exit routine would then be
-// taken down under the drawing, so the process ends here first, with the same status.
+// When the display goes away, Xlib ends the process with exit(1) from the X input handling:
+// on the library's input thread, while the game thread may still be drawing, or on the game
+// thread amid it, under the library's lock. The library's exit routine would then be taken
+// down under the drawing, or wait for its input thread, which waits for that lock; so the
+// process ends here first, with the same status.
 void end_at_once_if_display_lost() {
-    if (std::this_thread::get_id() != game_thread) {
+    if (std::this_thread::get_id() != game_thread || taking_input) {
         std::_Exit(EXIT_FAILURE);
     }
 }
@@ -237,4 +242,26 @@ bool start_sound() {
 // The library's X message box shows each line as given and cuts what passes its edge.
 size_t message_box_columns() {
     return 60;
+}
+
+// The library reads the X connection every 10 ms on its own thread, so a press would wait up to
+// that long to be seen: the loop's wait wakes as soon as the connection has input instead, and
+// has the library take it then, on this thread, under its own lock.
+void rest_until_input(int ms) {
+#ifdef ALLEGRO_WITH_XWINDOWS
+    Display* display = _xwin.display;
+    if (display != nullptr) {
+        XLOCK();
+        const bool waiting = XEventsQueued(display, QueuedAlready) > 0;
+        XUNLOCK();
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        if (waiting || poll(&connection, 1, ms) > 0) {
+            taking_input = true;
+            _xwin_handle_input();
+            taking_input = false;
+        }
+        return;
+    }
+#endif
+    rest(static_cast<unsigned>(ms));
 }

@@ -72,3 +72,9 @@ bool start_sound() {
 size_t message_box_columns() {
     return 44;
 }
+
+// Windows hands the library its input as it comes, on the library's own threads: the loop's
+// short sleeps cost little, and a press is seen at the next pass.
+void rest_until_input(int ms) {
+    rest(static_cast<unsigned>(ms));
+}

@@ -60,7 +60,8 @@ class DisplayGone(harness.GameTest):
                 status = self.game.wait_status(timeout=2.0)
                 self.assertIsNotNone(status, "still running after 2 s")
                 self.assertEqual(os.waitstatus_to_exitcode(status), 1)
-                self.assertIn("X connection", self.game.err)
+                # Xlib's own words, which depend on the call that found the connection gone.
+                self.assertRegex(self.game.err, r"X connection to \S+ broken|XIO:  fatal IO error")
                 self.doCleanups()
 
 
