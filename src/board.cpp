@@ -139,6 +139,7 @@ void on_mouse_change(int flags) {
 // The only reader of the library's mouse state: every pass of a waiting loop judges this copy.
 // A press that came and went since the last poll counts now, once, where it went down.
 void poll_pointer() {
+    follow_window();
     const press latest = unpack(last_press.load(std::memory_order_acquire));
     const spot at = picture_pixel(mouse_x, mouse_y);
     int x = at.x;

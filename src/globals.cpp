@@ -15,6 +15,7 @@ std::atomic<int> close_requested{0};
 DATAFILE* game_data = nullptr;
 BITMAP* buffer = nullptr;
 int window_scale = 1;
+spot picture_at = {0, 0};
 BITMAP* window_picture = nullptr;
 BITMAP* route_snapshot = nullptr;
 BITMAP* sprites = nullptr;

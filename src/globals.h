@@ -76,6 +76,7 @@ constexpr size_t page_folder_shown = 120;
 constexpr int desktop_base_dpi = 96;
 constexpr int window_scale_limit = 8;  // the largest multiple a desktop setting is taken at
 constexpr int enlarged_band_rows = 25; // picture rows enlarged onto the window at a time
+constexpr int window_look_ms = 100;    // how often the window's size is looked at, at most
 
 // ---------------------------------------------------------------------------------------------
 // Palette: raw 16-bit pixel values, 5-6-5
@@ -323,11 +324,17 @@ extern BITMAP* buffer;         // 800 x 600 picture where all drawing is compose
 extern BITMAP* route_snapshot; // buffer with the route's lines and no markers; draw_route
 extern BITMAP* sprites;        // the sprite sheet, object 0 of game_data; init_game
 extern FONT* hud_font;         // font of every text but the maker tag, object 5; init_game
-// Window pixels along each side of one picture pixel, 1 to window_scale_limit: the desktop's
-// scale where the window fits the screen at it, else the largest that fits; init_game.
+// Window pixels along each side of one picture pixel, from 1: the desktop's scale where the
+// window fits the screen at it, else the largest that fits (init_game); while the window
+// manager has made the window larger (full screen), the largest multiple that fits it
+// (follow_window).
 extern int window_scale;
+// Where the picture's top-left corner is in the window, window pixels: (0, 0), or centred in a
+// window made larger than the picture; follow_window.
+extern spot picture_at;
 // The picture as the window shows it, 800 x 600, which every draw onto the window goes to: the
-// window itself at scale 1, else a copy that is enlarged onto it; init_game.
+// window itself at scale 1, else a copy that is shown enlarged (init_game; follow_window while
+// the window is larger than the picture).
 extern BITMAP* window_picture;
 // What a finger's press is taken for on the screen now shown; each screen as it begins.
 extern finger_targets pointer_targets;

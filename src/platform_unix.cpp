@@ -4,8 +4,11 @@
 #include "globals.h"
 #include "routines.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,6 +131,192 @@ int scale_set_by_desktop(Display* display) {
     return static_cast<int>(scale < window_scale_limit ? scale : window_scale_limit);
 }
 
+// The window as the window manager may make it larger than its picture (full screen,
+// maximised). A window of the game's own inside it then shows the picture at the largest
+// multiple that fits, centred on black, the library's own window hidden. That window's
+// background is the enlarged picture, kept by the X server, which repaints it by itself
+// wherever it is uncovered.
+struct grown_window {
+    Window shown = None;     // ours, a child of the managed window; None while not grown
+    Pixmap picture = None;   // its background: the whole picture at window_scale
+    GC copying = nullptr;    // for writing into `picture`
+    XImage* band = nullptr;  // rows of the picture in the screen's pixels, on their way there
+    BITMAP* copy = nullptr;  // window_picture, where that was the library's window itself
+    int own_scale = 1;       // the multiple of the library's window
+    int width = 0;           // of the managed window when last looked at
+    int height = 0;          // likewise
+    unsigned long red[32];   // the screen's pixel for each 5-6-5 red, green and blue
+    unsigned long green[64]; //
+    unsigned long blue[32];  //
+    std::chrono::steady_clock::time_point looked{}; // when the size was last looked at
+};
+grown_window grown;
+
+// One channel of a colour, 0 to 255, in its place of the screen's pixel.
+unsigned long in_mask(int value, unsigned long mask) {
+    if (mask == 0) {
+        return 0;
+    }
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) {
+        ++shift;
+    }
+    const unsigned long top = mask >> shift;
+    return ((static_cast<unsigned long>(value) * top + 127) / 255) << shift;
+}
+
+// The tables of the screen's pixel for each 5-6-5 channel value, as the game's other screens
+// show its colours.
+void learn_screen_pixels(const Visual* visual) {
+    for (int r = 0; r < 32; ++r) {
+        grown.red[r] = in_mask(shown_color(r << 11).r, visual->red_mask);
+        grown.blue[r] = in_mask(shown_color(r).b, visual->blue_mask);
+    }
+    for (int g = 0; g < 64; ++g) {
+        grown.green[g] = in_mask(shown_color(g << 5).g, visual->green_mask);
+    }
+}
+
+// Rows of window_picture into the grown window's picture, each pixel a square of
+// window_scale; under the library's lock.
+void put_grown_rows(int x1, int columns, int top, int rows) {
+    const int k = window_scale;
+    XImage* band = grown.band;
+    // The screen's own 32-bit pixels in the machine's order are written as they are; any other
+    // layout goes through Xlib's general routine.
+    const bool direct =
+        band->bits_per_pixel == 32 &&
+        band->byte_order == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst);
+    for (int row = 0; row < rows; ++row) {
+        const auto* from = reinterpret_cast<const uint16_t*>(window_picture->line[top + row]);
+        char* first = band->data + static_cast<long>(row) * k * band->bytes_per_line;
+        auto* words = reinterpret_cast<uint32_t*>(first);
+        for (int x = 0; x < columns; ++x) {
+            const int p = from[x1 + x];
+            const unsigned long value =
+                grown.red[p >> 11] | grown.green[p >> 5 & 63] | grown.blue[p & 31];
+            for (int i = 0; i < k; ++i) {
+                if (direct) {
+                    words[x * k + i] = static_cast<uint32_t>(value);
+                } else {
+                    XPutPixel(band, x * k + i, row * k, value);
+                }
+            }
+        }
+        for (int i = 1; i < k; ++i) {
+            std::memcpy(first + static_cast<long>(i) * band->bytes_per_line, first,
+                        static_cast<size_t>(band->bytes_per_line));
+        }
+    }
+    XPutImage(_xwin.display, grown.picture, grown.copying, band, 0, 0, x1 * k, top * k,
+              static_cast<unsigned>(columns * k), static_cast<unsigned>(rows * k));
+}
+
+// The game's window inside the managed one, at the largest multiple of the picture that fits
+// it, centred; false, and nothing made, where it cannot be had.
+bool grow(int width, int height) {
+    Display* display = _xwin.display;
+    if (_xwin.visual == nullptr || _xwin.visual->c_class != TrueColor) {
+        return false;
+    }
+    const int scale = std::max(1, std::min(width / screen_w, height / screen_h));
+    const spot at = {(width - screen_w * scale) / 2, (height - screen_h * scale) / 2};
+    if (window_picture == screen) {
+        grown.copy = create_bitmap(screen_w, screen_h);
+        if (grown.copy == nullptr) {
+            return false;
+        }
+        blit(screen, grown.copy, 0, 0, 0, 0, screen_w, screen_h);
+    }
+    learn_screen_pixels(_xwin.visual);
+    XLOCK();
+    grown.band = XCreateImage(display, _xwin.visual, static_cast<unsigned>(_xwin.window_depth),
+                              ZPixmap, 0, nullptr, static_cast<unsigned>(screen_w * scale),
+                              static_cast<unsigned>(enlarged_band_rows * scale), 32, 0);
+    if (grown.band != nullptr) {
+        grown.band->data = static_cast<char*>(
+            std::malloc(static_cast<size_t>(grown.band->bytes_per_line) * grown.band->height));
+    }
+    const bool made = grown.band != nullptr && grown.band->data != nullptr;
+    if (made) {
+        grown.picture = XCreatePixmap(
+            display, _xwin.wm_window, static_cast<unsigned>(screen_w * scale),
+            static_cast<unsigned>(screen_h * scale), static_cast<unsigned>(_xwin.window_depth));
+        grown.copying = XCreateGC(display, grown.picture, 0, nullptr);
+        XSetWindowAttributes look{};
+        look.background_pixmap = grown.picture;
+        look.colormap = _xwin.colormap;
+        grown.shown = XCreateWindow(display, _xwin.wm_window, at.x, at.y,
+                                    static_cast<unsigned>(screen_w * scale),
+                                    static_cast<unsigned>(screen_h * scale), 0, _xwin.window_depth,
+                                    InputOutput, _xwin.visual, CWBackPixmap | CWColormap, &look);
+        if (_xwin.cursor != None) {
+            XDefineCursor(display, grown.shown, _xwin.cursor);
+        }
+        XUnmapWindow(display, _xwin.window);
+        XMapWindow(display, grown.shown);
+    } else if (grown.band != nullptr) {
+        XDestroyImage(grown.band);
+        grown.band = nullptr;
+    }
+    XUNLOCK();
+    if (!made) {
+        destroy_bitmap(grown.copy);
+        grown.copy = nullptr;
+        return false;
+    }
+    if (grown.copy != nullptr) {
+        window_picture = grown.copy;
+    }
+    grown.own_scale = window_scale;
+    window_scale = scale;
+    picture_at = at;
+    set_mouse_range(0, 0, width - 1, height - 1);
+    show_whole_picture();
+    return true;
+}
+
+// The library fixes its window's size (its least and most are the picture's): the window
+// manager then keeps it so in full screen too. Only the least is kept, so that full screen
+// and maximising make the window larger and the picture grows into it.
+void let_window_grow() {
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr) {
+        return;
+    }
+    hints->flags = PMinSize | PBaseSize;
+    hints->min_width = hints->base_width = SCREEN_W;
+    hints->min_height = hints->base_height = SCREEN_H;
+    XLOCK();
+    XSetWMNormalHints(_xwin.display, _xwin.wm_window, hints);
+    XUNLOCK();
+    XFree(hints);
+}
+
+// The library's window back at its own size, showing the picture as before it grew.
+void shrink() {
+    XLOCK();
+    XMapWindow(_xwin.display, _xwin.window);
+    XDestroyWindow(_xwin.display, grown.shown);
+    XFreeGC(_xwin.display, grown.copying);
+    XFreePixmap(_xwin.display, grown.picture);
+    XDestroyImage(grown.band);
+    XUNLOCK();
+    grown.shown = None;
+    grown.picture = None;
+    grown.copying = nullptr;
+    grown.band = nullptr;
+    window_scale = grown.own_scale;
+    picture_at = {0, 0};
+    set_mouse_range(0, 0, SCREEN_W - 1, SCREEN_H - 1);
+    show_whole_picture();
+    if (grown.copy != nullptr) {
+        window_picture = screen;
+        destroy_bitmap(grown.copy);
+        grown.copy = nullptr;
+    }
+}
+
 // The room a window has on the screen: the work area the window manager announces (the screen
 // less its panels), else the whole screen.
 void desktop_room(Display* display, long& width, long& height) {
@@ -216,6 +405,67 @@ int desktop_scale() {
     return scale;
 #else
     return 1;
+#endif
+}
+
+// The managed window's size, looked at every window_look_ms at most: larger than the library's
+// window (the window manager's full screen, a maximised window), the picture grows into it;
+// back at that size, it is the library's window's again.
+void follow_window() {
+#ifdef ALLEGRO_WITH_XWINDOWS
+    Display* display = _xwin.display;
+    if (display == nullptr || _xwin.wm_window == None || screen == nullptr) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - grown.looked < std::chrono::milliseconds(window_look_ms)) {
+        return;
+    }
+    if (grown.width == 0) {
+        let_window_grow();
+    }
+    grown.looked = now;
+    XWindowAttributes shape{};
+    XLOCK();
+    const Status known = XGetWindowAttributes(display, _xwin.wm_window, &shape);
+    XUNLOCK();
+    if (known == 0 || (shape.width == grown.width && shape.height == grown.height)) {
+        return;
+    }
+    grown.width = shape.width;
+    grown.height = shape.height;
+    if (grown.shown != None) {
+        shrink();
+    }
+    if (shape.width > SCREEN_W || shape.height > SCREEN_H) {
+        grow(shape.width, shape.height);
+    }
+#endif
+}
+
+// While the window is grown, the zone drawn reaches it, enlarged.
+bool show_grown(const zone& drawn) {
+#ifdef ALLEGRO_WITH_XWINDOWS
+    if (grown.shown == None) {
+        return false;
+    }
+    const int k = window_scale;
+    const int x1 = std::max(drawn.x1, 0);
+    const int x2 = std::min(drawn.x2, screen_w - 1);
+    const int y1 = std::max(drawn.y1, 0);
+    const int y2 = std::min(drawn.y2, screen_h - 1);
+    XLOCK();
+    for (int top = y1; top <= y2; top += enlarged_band_rows) {
+        put_grown_rows(x1, x2 - x1 + 1, top, std::min(enlarged_band_rows, y2 - top + 1));
+    }
+    XClearArea(_xwin.display, grown.shown, x1 * k, y1 * k, static_cast<unsigned>((x2 - x1 + 1) * k),
+               static_cast<unsigned>((y2 - y1 + 1) * k), False);
+    XFlush(_xwin.display);
+    XUNLOCK();
+    return true;
+#else
+    static_cast<void>(drawn);
+    return false;
 #endif
 }
 

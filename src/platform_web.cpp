@@ -65,3 +65,11 @@ void offer_close_control(bool offered) {
 void rest_until_input(int ms) {
     web_rest_until_input(static_cast<unsigned>(ms));
 }
+
+// The page fits the picture to its window itself, whatever the window's size.
+void follow_window() {}
+
+// The canvas is always the picture's own.
+bool show_grown(const zone&) {
+    return false;
+}

@@ -78,3 +78,11 @@ size_t message_box_columns() {
 void rest_until_input(int ms) {
     rest(static_cast<unsigned>(ms));
 }
+
+// Windows enlarges the whole window itself, whatever its size: the picture is the window's.
+void follow_window() {}
+
+// The window is always the picture's own.
+bool show_grown(const zone&) {
+    return false;
+}

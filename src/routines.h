@@ -19,6 +19,13 @@ bool pointer_can_be_placed(); // the player sees the pointer where the game plac
 // The whole multiple of 800 x 600 the desktop wants the window at and its screen has room for,
 // from 1: where the system or the page enlarges the picture itself, 1.
 int desktop_scale();
+// Once a pass of every waiting loop: a window the window manager made larger than its picture
+// (full screen, maximised) shows it at the largest multiple that fits, centred, and one made
+// its own size again shows it as before.
+void follow_window();
+// While the window is larger than its picture, the zone of window_picture shown there; false
+// while the window is the picture's own.
+bool show_grown(const zone& drawn);
 int pointer_reach(); // pixels around the press held or last made that it may be meant for; 0: exact
 bool start_sound();  // sound at the latency a click wants; false: no device, and silence
 size_t message_box_columns(); // a refusal's box, characters a line; 0 where it wraps them itself
@@ -62,6 +69,7 @@ void play_sound(int object);             // start one of the data file's samples
 bool install_sound_or_silence(int midi); // the sound device, or the null one (false)
 void show_pointer();                     // the pointer visible for the rest of the run
 void place_pointer(spot at);             // the pointer onto the middle of a picture pixel
+void show_whole_picture();               // all of window_picture onto the window as it is now
 spot picture_pixel(int x, int y);        // the picture pixel under a window position
 void begin_screen_draw();                // around every draw onto window_picture, which then
 void end_screen_draw(const zone& drawn); // shows the zone drawn

@@ -41,6 +41,10 @@ void enlarge_onto_window(const zone& drawn) {
     const int y1 = drawn.y1 > 0 ? drawn.y1 : 0;
     const int y2 = drawn.y2 < screen_h - 1 ? drawn.y2 : screen_h - 1;
     const int columns = x2 - x1 + 1;
+    if (k == 1) { // a copy kept apart while the window was larger than its picture
+        blit(window_picture, screen, x1, y1, x1, y1, columns, y2 - y1 + 1);
+        return;
+    }
     for (int top = y1; top <= y2; top += enlarged_band_rows) {
         const int rows = y2 - top + 1 < enlarged_band_rows ? y2 - top + 1 : enlarged_band_rows;
         for (int row = 0; row < rows; ++row) {
@@ -121,12 +125,24 @@ void show_pointer() {
 
 // The game places the pointer in picture pixels: at a scale, amid the square that shows one.
 void place_pointer(spot at) {
-    position_mouse(at.x * window_scale + window_scale / 2, at.y * window_scale + window_scale / 2);
+    position_mouse(picture_at.x + at.x * window_scale + window_scale / 2,
+                   picture_at.y + at.y * window_scale + window_scale / 2);
 }
 
-// A press is judged at the picture pixel whose square it falls in.
+// A press is judged at the picture pixel whose square it falls in; one beside a picture shown
+// centred in a larger window is at a pixel beyond its edge.
 spot picture_pixel(int x, int y) {
-    return {x / window_scale, y / window_scale};
+    const auto along = [](int window, int corner) {
+        const int from = window - corner;
+        return (from >= 0 ? from : from - window_scale + 1) / window_scale;
+    };
+    return {along(x, picture_at.x), along(y, picture_at.y)};
+}
+
+// After the window changed size: it shows the picture anew, all of it.
+void show_whole_picture() {
+    begin_screen_draw();
+    end_screen_draw({0, 0, screen_w - 1, screen_h - 1});
 }
 
 // Before drawing onto the window: a pointer the library draws must not be drawn over.
@@ -138,7 +154,7 @@ void begin_screen_draw() {
 
 // What was drawn onto window_picture reaches the window, and the library has its pointer back.
 void end_screen_draw(const zone& drawn) {
-    if (window_scale > 1) {
+    if (!show_grown(drawn) && window_picture != screen) {
         enlarge_onto_window(drawn);
     }
     if (software_pointer) {

@@ -58,11 +58,14 @@ class DrawLog:
         self.process.stdout.close()
 
 
-class UnderOpenbox(harness.GameTest):
-    """Openbox as Debian ships it, with its own settings, in a home folder of the test's."""
+class OpenboxDesktop(harness.GameTest):
+    """Openbox as Debian ships it, with its own settings, in a home folder of the test's, on a
+    screen of `size`."""
+
+    size = (1024, 768)
 
     def setUp(self):
-        self.display = harness.Display()
+        self.display = harness.Display(size=self.size)
         self.addCleanup(self.display.close)
         home = tempfile.mkdtemp(prefix="trasa-home-")
         self.addCleanup(shutil.rmtree, home, True)
@@ -103,6 +106,8 @@ class UnderOpenbox(harness.GameTest):
         x, y = self.display.origin
         return range(y - top + 2, y - 2), x - left, x + harness.NUMBERS["screen_w"] + right
 
+
+class UnderOpenbox(OpenboxDesktop):
     def test_the_frame_shows_the_games_title_and_icon(self):
         rows, left, right = self.title_bar()
         shot = self.display.pixels()
@@ -180,6 +185,52 @@ class UnderOpenbox(harness.GameTest):
         self.park_pointer()
         self.wait_for(lambda s: harness.find_marker(s, "start_marker") is None,
                       what="the start marker erased by its press")
+
+
+class FullScreenUnderOpenbox(OpenboxDesktop):
+    """The window manager's full screen on a screen with room for the picture twice over: the
+    picture at 2x, centred on black, crisp and played; out of it, the window as it was."""
+
+    size = (1700, 1300)
+
+    def full_screen(self, state):
+        subprocess.run([os.environ["TRASA_FULL_SCREEN"], self.window, state], env=self.env,
+                       check=True, timeout=10)
+
+    def test_full_screen_shows_the_picture_at_the_largest_multiple_and_gives_it_back(self):
+        start, finish = self.begin_play()
+        placed = self.display.origin
+        self.full_screen("on")
+        self.display.origin, self.display.scale = (50, 50), 2  # (1700 - 1600) / 2, likewise
+        offset = harness.NUMBERS["end_marker_offset"]
+        x, y = (c - offset for c in harness.cell_centre(start))
+        black = (0, 0, 0)
+
+        def grown(shot):
+            return (harness.shows(shot, "start_marker", x, y) and
+                    all(shot.screen_rgb(*p) == black for p in ((10, 10), (1690, 1290))) and
+                    len({shot.screen_rgb(2 * x + 50 + i, 2 * y + 50 + j)
+                         for i in (0, 1) for j in (0, 1)}) == 1)
+        self.wait_for(grown, what="the route at 2x, centred, crisp")
+        self.display.click(*harness.cell_centre(start))
+        self.park_pointer()
+        self.wait_for(lambda s: harness.find_marker(s, "start_marker") is None,
+                      what="the start marker erased by a press at 2x")
+        self.full_screen("off")
+        self.display.scale = 1
+        self.assertTrue(harness.wait_until(lambda: self.frame_extents() is not None and
+                                           self.display.origin == placed),
+                        "the window back in its place")
+        size = self.display.xdotool("getwindowgeometry", "--shell", self.window)
+        self.assertIn("WIDTH={}".format(harness.NUMBERS["screen_w"]), size.split())
+        self.wait_for(lambda s: harness.find_marker(s, "finish_marker") == finish,
+                      what="the route at 1x, where it was")
+        self.display.click(*harness.cell_centre(finish))
+        self.park_pointer()
+        self.wait_for(lambda s: harness.shows_at(s, "level_banner"), what="level 1 done")
+        self.route()  # level 2, where Escape counts again
+        self.leave_by_escape()
+        self.quit()
 
 
 class UnderXwayland(harness.GameTest):
