@@ -127,8 +127,7 @@ void on_mouse_change(int flags) {
     if ((flags & MOUSE_FLAG_LEFT_DOWN) == 0) {
         return;
     }
-    const spot at = picture_pixel(mouse_x, mouse_y);
-    const int x = at.x, y = at.y, buttons = mouse_b;
+    const int x = mouse_x, y = mouse_y, buttons = mouse_b;
     uint64_t before = last_press.load(std::memory_order_relaxed);
     while (
         !last_press.compare_exchange_weak(before, pack({x, y, buttons, unpack(before).count + 1}),
@@ -136,10 +135,10 @@ void on_mouse_change(int flags) {
     }
 }
 
-// The only reader of the library's mouse state: every pass of a waiting loop judges this copy.
-// A press that came and went since the last poll counts now, once, where it went down.
+// The only reader of the library's mouse state: every pass of a waiting loop judges this copy,
+// in picture pixels. A press that came and went since the last poll counts now, once, where it
+// went down, on the picture as the window showed it then. The window follows its size last.
 void poll_pointer() {
-    follow_window();
     const press latest = unpack(last_press.load(std::memory_order_acquire));
     const spot at = picture_pixel(mouse_x, mouse_y);
     int x = at.x;
@@ -149,8 +148,9 @@ void poll_pointer() {
         presses_taken = latest.count;
         held_over = false; // pressed anew since the screen changed
         if ((b & 1) == 0) {
-            x = latest.x;
-            y = latest.y;
+            const spot pressed = picture_pixel(latest.x, latest.y);
+            x = pressed.x;
+            y = pressed.y;
             b = latest.buttons;
         }
     } else if ((b & 1) == 0) {
@@ -173,6 +173,7 @@ void poll_pointer() {
     if (const int cell = cell_at(pointer_x, pointer_y)) {
         hovered_cell = cell;
     }
+    follow_window();
 }
 
 // A finger covers more than the pixel its press reports, and lands beside what the player aimed

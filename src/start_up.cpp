@@ -170,6 +170,7 @@ void init_game() {
     // library last saw it. Moves the player did not make; under Xwayland, where the cursor the
     // player sees stays put, they also leave the game's pointer elsewhere than the player's.
     enable_hardware_cursor();
+    mouse_callback = on_mouse_change;
     if (install_keyboard() != 0) {
         fail_start_up("cannot read the keyboard");
     }
@@ -182,7 +183,6 @@ void init_game() {
         fail_start_up("cannot open an %d x %d window at %d bits per pixel: %s", screen_w, screen_h,
                       screen_depth, allegro_error);
     }
-    mouse_callback = on_mouse_change; // once the window's scale, which it reads, is settled
     if (!start_sound()) {
         std::fputs("trasa: no sound device: playing silent\n", stderr);
     }
