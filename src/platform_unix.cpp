@@ -212,6 +212,34 @@ void put_grown_rows(int x1, int columns, int top, int rows) {
               static_cast<unsigned>(columns * k), static_cast<unsigned>(rows * k));
 }
 
+bool server_refused = false; // an error came while refused_by_server took the errors
+
+// While the enlarged picture is asked of the X server, an error it answers is taken here, and
+// not by Xlib's own handler, which would end the game: the picture stays the library window's.
+int refused_by_server(Display*, XErrorEvent*) {
+    server_refused = true;
+    return 0;
+}
+
+// The picture the X server keeps at `scale` (as large as the screen it fills), None where the
+// server has no room for it; under the library's lock.
+Pixmap make_server_picture(int scale) {
+    Display* display = _xwin.display;
+    XSync(display, False);
+    server_refused = false;
+    const auto before = XSetErrorHandler(refused_by_server);
+    Pixmap picture = XCreatePixmap(
+        display, _xwin.wm_window, static_cast<unsigned>(screen_w * scale),
+        static_cast<unsigned>(screen_h * scale), static_cast<unsigned>(_xwin.window_depth));
+    XSync(display, False);
+    XSetErrorHandler(before);
+    if (server_refused && picture != None) {
+        XFreePixmap(display, picture);
+        picture = None;
+    }
+    return picture;
+}
+
 // The game's window inside the managed one, at the largest multiple of the picture that fits
 // it, centred; false, and nothing made, where it cannot be had.
 bool grow(int width, int height) {
@@ -237,11 +265,11 @@ bool grow(int width, int height) {
         grown.band->data = static_cast<char*>(
             std::malloc(static_cast<size_t>(grown.band->bytes_per_line) * grown.band->height));
     }
-    const bool made = grown.band != nullptr && grown.band->data != nullptr;
+    if (grown.band != nullptr && grown.band->data != nullptr) {
+        grown.picture = make_server_picture(scale);
+    }
+    const bool made = grown.picture != None;
     if (made) {
-        grown.picture = XCreatePixmap(
-            display, _xwin.wm_window, static_cast<unsigned>(screen_w * scale),
-            static_cast<unsigned>(screen_h * scale), static_cast<unsigned>(_xwin.window_depth));
         grown.copying = XCreateGC(display, grown.picture, 0, nullptr);
         XSetWindowAttributes look{};
         look.background_pixmap = grown.picture;
