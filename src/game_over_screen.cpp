@@ -4,8 +4,18 @@
 
 namespace {
 
+bool continue_lit = false; // the continue button's background is color_highlight on the window
+bool quit_lit = false;     // the quit button's, likewise; both black as the panel is shown
+
 // Light a button (color_highlight) or put it out (black) by filling its background on the window.
+// A fill in the colour the background already has would change nothing on the window, and only
+// cost the drawing (under Wine, most of a processor at every pass of the loop): it is not made.
 void fill_button(const spot& seed, int color) {
+    bool& lit = seed.x == quit_seed.x && seed.y == quit_seed.y ? quit_lit : continue_lit;
+    if (lit == (color == color_highlight)) {
+        return;
+    }
+    lit = color == color_highlight;
     begin_screen_draw();
     floodfill(window_picture, seed.x, seed.y, color);
     end_screen_draw({end_buttons_at.x, end_buttons_at.y, end_buttons_at.x + end_buttons.w - 1,
@@ -30,6 +40,7 @@ void draw_game_over_panel() {
                  color_board);
     }
     present(0, screen_h);
+    continue_lit = quit_lit = false;
 }
 
 // Put the highlights right for this pointer position; `hover` says a light was just made.

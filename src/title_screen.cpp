@@ -53,7 +53,9 @@ void title_screen() {
             hover = 1;
         }
         if (!in_zone(start_outer_frame, pointer_x, pointer_y)) {
-            draw_start_inner_frame(color_board);
+            if (hover != 0) { // at rest it is already drawn so: drawing it again costs alone
+                draw_start_inner_frame(color_board);
+            }
             hover = 0;
         }
         if (on_button && pointer_buttons == 1) {
