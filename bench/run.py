@@ -211,6 +211,19 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICKS
 
 
+def processes_named(name):
+    """The pids of the processes whose command is `name`."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                if f.read().strip() == name:
+                    found.append(int(pid))
+        except OSError:
+            pass
+    return found
+
+
 def peak_rss_kb(pid):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -544,6 +557,28 @@ def windows_starts():
         origin = display.origin
         stop(game)
         end_wine()
+        # CPU over 10 s on the title: the Windows program with Wine's server, which does part
+        # of its drawing, beside the native program on the same display.
+        wine_cpus, native_cpus = [], []
+        for _ in range(WAITS):
+            game = subprocess.Popen(["wine", "trasa.exe"], cwd=folder, env=env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            harness.wait_until(placed, 60)
+            time.sleep(1.0)
+            watched = [game.pid, *processes_named("wineserver")]
+            before = sum(cpu_seconds(pid) for pid in watched)
+            time.sleep(10)
+            wine_cpus.append(sum(cpu_seconds(pid) for pid in watched) - before)
+            stop(game)
+            end_wine()
+            native = start(GAME, display)
+            display.origin = (0, 0)
+            harness.wait_until(lambda: harness.shows_at(display.pixels(), "title_panel"), 10)
+            time.sleep(1.0)
+            before = cpu_seconds(native.pid)
+            time.sleep(10)
+            native_cpus.append(cpu_seconds(native.pid) - before)
+            stop(native)
         bare_starts, game_starts = [], []
         for _ in range(7):
             bare_starts.append(first_frame("bare_window.exe", origin))
@@ -555,6 +590,10 @@ def windows_starts():
     print(f"{'figure, under Wine':32} {'game':>10} {'floor':>10} {'ratio':>7}")
     print(f"{'start-up to first frame':32} {game_s * 1000:>7.0f} ms {bare_s * 1000:>7.0f} ms "
           f"{game_s / bare_s:>7.2f}")
+    wine_cpu, native_cpu = statistics.median(wine_cpus), statistics.median(native_cpus)
+    print(f"{'CPU over 10 s on the title':32} {wine_cpu:>8.2f} s {native_cpu:>8.2f} s "
+          f"{wine_cpu / native_cpu if native_cpu else float('inf'):>7.2f}  goal 1.25 (the floor: "
+          "the native program)")
     print(f"trasa.exe {os.path.getsize(os.path.join(folder, 'trasa.exe')) / 1e6:.2f} MB, "
           f"trasa-setup.exe {os.path.getsize(os.path.join(folder, 'trasa-setup.exe')) / 1e6:.2f} MB")
 
