@@ -39,8 +39,24 @@ self.addEventListener('install', function (event) {
   }));
 });
 
+// A file fetched from `address` with the HTTP cache's rule `how`, checked against the sum of
+// the file `name`; one that does not come whole, or is not this build's, is an error.
+function fetched(name, address, how) {
+  return fetch(address, {cache: how}).then(function (response) {
+    if (!response.ok) throw new Error(name + ': ' + response.status);
+    return response.arrayBuffer().then(function (bytes) {
+      return digest(bytes).then(function (sum) {
+        if (sum !== kept[name]) throw new Error(name + ' is not of this build');
+        return {bytes: bytes, headers: response.headers};
+      });
+    });
+  });
+}
+
 // A file of this build: the copy the page that installs this worker fetched and left in
-// `handed`, where it is this build's, or else the site's.
+// `handed`, where it is this build's; else the copy the browser keeps of what it loaded for
+// the page (index.html, page.js and the others the page did not fetch itself), where that is
+// this build's; else the site's.
 function taken(given, name) {
   return given.match(name).then(function (found) {
     if (!found) return undefined;
@@ -50,14 +66,10 @@ function taken(given, name) {
       });
     });
   }).then(function (file) {
-    return file || fetch(name, {cache: 'no-cache'}).then(function (response) {
-      if (!response.ok) throw new Error(name + ': ' + response.status);
-      return response.arrayBuffer().then(function (bytes) {
-        return digest(bytes).then(function (sum) {
-          if (sum !== kept[name]) throw new Error(name + ' is not of this build');
-          return {bytes: bytes, headers: response.headers};
-        });
-      });
+    // The browser keeps index.html under the page's folder, where the page was opened.
+    var loaded = name === 'index.html' ? './' : name;
+    return file || fetched(name, loaded, 'force-cache').catch(function () {
+      return fetched(name, name, 'no-cache');
     });
   });
 }

@@ -419,9 +419,12 @@ class WithNoNetwork(Touched):
 
     def test_it_plays_offline_and_takes_a_new_build_whole(self):
         folder, first = self.kept_page()
-        # Kept from the files the page fetched: none of them was fetched a second time.
-        for name in ("trasa.js", "trasa.wasm", harness.DATA_NAME):
-            self.assertEqual(self.server.asked.count("/" + name), 1, f"{name}: {self.server.asked}")
+        # Kept from the files the page and the browser fetched: none of them was fetched a
+        # second time.
+        for name in PAGE_FILES:
+            asked = self.server.asked.count("/" + name) + (
+                self.server.asked.count("/") if name == "index.html" else 0)
+            self.assertEqual(asked, 1, f"{name}: {self.server.asked}")
         names = self.devtools.evaluate(
             f"caches.open({first[0]!r}).then(function (c) {{ return c.keys(); }})"
             ".then(function (k) { return k.map(function (r) { return r.url; }); })")
