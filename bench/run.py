@@ -7,7 +7,8 @@ under Wine instead, beside the same bare program built for Windows. With --web, 
 Chromium, Firefox and WebKitGTK (or the one named), beside the same bare program built with the
 browser port on the game's own page, and a plain hand-written page (bench/plain_page.html): page
 opened to the title, press to screen and to ear (also with two busy loops beside the browser),
-the browser's CPU (also with the page behind another tab) and what the page transfers.
+the browser's CPU (also with the page behind another tab) and what the page transfers; in
+Chromium also Lighthouse's mobile audit of the page and the plain page (fetched from npm once).
 
 usage: python3 bench/run.py [--windows | --web [chromium | firefox | webkit]]   (installs what
        it needs, builds build-bench and, with --windows, build-windows/game, with --web,
@@ -676,11 +677,54 @@ def web_figures(kinds):
         for kind in kinds:
             print_web_rows(kind, web_rows(lambda: Browser(kind, display), display, sound,
                                           servers, folders))
+        if "chromium" in kinds:
+            lighthouse_figures(servers)
     finally:
         sound.close()
         display.close()
         for server in servers.values():
             server.close()
+
+
+LIGHTHOUSE = os.path.join(ROOT, "build-web-work", "lighthouse")  # npm's install of it, kept
+LIGHTHOUSE_RUNS = 3  # its figures differ from run to run: the worst of this many
+
+
+def lighthouse_figures(servers):
+    """Lighthouse's mobile audit (its own phone and network emulation, in Chromium) of the
+    game's page and of the plain page: the performance score and the layout shift, the worst
+    of LIGHTHOUSE_RUNS runs each."""
+    tool = os.path.join(LIGHTHOUSE, "node_modules", ".bin", "lighthouse")
+    if not os.path.exists(tool):
+        if shutil.which("npm") is None:
+            subprocess.run(["bash", os.path.join(ROOT, "scripts", "deps.sh"), "lighthouse"],
+                           check=True)
+        subprocess.run(["npm", "install", "--no-audit", "--no-fund", "--prefix", LIGHTHOUSE,
+                        "lighthouse@12"], check=True, stdout=subprocess.DEVNULL)
+    worst = {}
+    for name in ("game", "plain"):
+        scores, shifts = [], []
+        for run in range(LIGHTHOUSE_RUNS):
+            report = os.path.join(LIGHTHOUSE, f"{name}-{run}.json")
+            subprocess.run([tool, servers[name].url, "--only-categories=performance",
+                            "--form-factor=mobile", "--chrome-flags=--headless=new --no-sandbox",
+                            "--output=json", f"--output-path={report}", "--quiet"], check=True,
+                           stderr=subprocess.DEVNULL,  # the plain page's missing score, at length
+                           env=dict(os.environ, CHROME_PATH=shutil.which("chromium")))
+            with open(report) as f:
+                audit = json.load(f)
+            # No score where a page paints nothing Lighthouse counts as its largest content
+            # (the plain page: a canvas alone).
+            score = audit["categories"]["performance"]["score"]
+            scores.append(score * 100 if score is not None else None)
+            shifts.append(audit["audits"]["cumulative-layout-shift"]["numericValue"])
+        worst[name] = (None if None in scores else f"{min(scores):.0f}", f"{max(shifts):.3f}")
+    print(f"{'figure, Lighthouse mobile':40} {'game':>9} {'plain':>9}  goal")
+    print(f"{'performance score, worst':40} {worst['game'][0] or '-':>9} "
+          f"{worst['plain'][0] or '-':>9}")
+    print(f"{'cumulative layout shift, worst':40} {worst['game'][1]:>9} {worst['plain'][1]:>9}"
+          "  at most 0.1")
+    print()
 
 
 def wait_for_pixel(frame, seen, within=60):

@@ -4,7 +4,8 @@
 # platform and the program; "test" (scripts/test.sh, bench/run.py) all of those and what every
 # test runs. With "test", PipeWire's ALSA plugin is also fetched from the archive and unpacked
 # into build-downloads/, for the sound tests: Debian will not install it beside PulseAudio.
-# usage: scripts/deps.sh [play|windows|web|test]
+# "lighthouse" (bench/run.py --web, where npm is missing) what fetches Lighthouse from npm.
+# usage: scripts/deps.sh [play|windows|web|test|lighthouse]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command="${1:-play}"
@@ -35,8 +36,11 @@ case "$command" in
                    libxi6 libxrandr2 libxrender1 libxcursor1 libxfixes3 libxinerama1
                    libxcomposite1)
         ;;
+    lighthouse)
+        packages=(npm chromium)
+        ;;
     *)
-        echo "usage: scripts/deps.sh [play|windows|web|test]" >&2
+        echo "usage: scripts/deps.sh [play|windows|web|test|lighthouse]" >&2
         exit 2
         ;;
 esac
