@@ -167,6 +167,10 @@ constexpr size_t sound_writer_stack_bytes = 256 * 1024; // the writer's stack: i
 constexpr int sound_writer_priority = 10; // real-time (SCHED_FIFO) at most, where it is granted
 constexpr int sound_period_rate = 44100;  // Hz, the rate the frames are counted at
 constexpr int sound_default_rate = 44100; // Hz, the library's ALSA output unless set otherwise
+// Sounds the ALSA output keeps a copy of at its own rate, where the mixer cannot step through
+// them exactly at it (22,050 Hz at 48 kHz); longer ones play as they are.
+constexpr int sound_fitted_most = 8;
+constexpr unsigned long sound_fitted_longest_frames = 10UL * 1024 * 1024;
 
 // ---------------------------------------------------------------------------------------------
 // Sprite sheet regions

@@ -207,6 +207,107 @@ class WithoutASoundDevice(unittest.TestCase):
         self.assertEqual(lines, ["trasa: no sound device: playing silent"], err)
 
 
+class ThroughADeviceOfLongFixedPeriods(harness.GameTest):
+    # ALSA's default as a machine with no sound server has it, dmix's geometry: 48 kHz only,
+    # periods of 1,024 frames, a buffer of four, the pointer moving a period at a time. The
+    # device (tests/real/fixed_period_device.cpp) keeps every frame and when it played.
+    RATE = 48000
+    PERIOD = 1024
+    PERIODS = 4
+    QUEUED_PERIODS = 2  # the game's queue, whatever more the device grants
+
+    def setUp(self):
+        home = tempfile.mkdtemp(prefix="trasa-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        self.recording = os.path.join(home, "recording.raw")
+        with open(os.path.join(home, ".asoundrc"), "w") as f:
+            f.write(f'pcm_type.trasa_fixed_periods {{ lib "{os.environ["TRASA_FIXED_PERIOD_DEVICE"]}" }}\n'
+                    f'pcm.!default {{ type trasa_fixed_periods file "{self.recording}" }}\n')
+        self.display = harness.Display()
+        self.addCleanup(self.display.close)
+        self.game = harness.Game(env=dict(self.display.env, HOME=home,
+                                          ASAN_OPTIONS="detect_leaks=0"))
+        self.addCleanup(self.game.stop)
+
+    def heard(self):
+        """The recording's left channel, and for each of its frames when it was heard
+        (CLOCK_MONOTONIC, s), by the device's starts."""
+        with open(self.recording, "rb") as f:
+            data = f.read()
+        left = [int.from_bytes(data[k:k + 2], "little", signed=True)
+                for k in range(0, len(data) - 3, 4)]
+        with open(self.recording + ".log") as f:
+            starts = [(int(first), int(ns) / 1e9) for _, first, ns in
+                      (line.split() for line in f if line.startswith("start "))]
+        def when(frame):
+            first, at = max((s for s in starts if s[0] <= frame), default=starts[0])
+            return at + (frame - first) / self.RATE
+        return left, when
+
+    def frame_at(self, when, moment):
+        """The first frame heard at `moment` or later."""
+        low, high = 0, 1 << 40
+        while low < high:
+            middle = (low + high) // 2
+            low, high = (middle + 1, high) if when(middle) < moment else (low, middle)
+        return low
+
+    def loud_span(self, values, rate, begin=0):
+        """The first sample of the first sound from `begin` on, and that sound's length in
+        seconds: from its first sample past a tenth of its loudest to its last before 50 ms
+        below that."""
+        found, _ = harness.sounds_in(values[begin:], rate)
+        threshold = found[0][2] / 10
+        first = next(k for k in range(begin, len(values)) if abs(values[k]) > threshold)
+        last = k = first
+        while k < len(values) and k - last < rate // 20:
+            last = k if abs(values[k]) > threshold else last
+            k += 1
+        return first, (last - first) / rate
+
+    def test_each_sound_at_its_own_pitch_and_soon_after_its_press(self):
+        start, finish = self.begin_play()
+        presses = []
+
+        def press(cell):
+            self.display.move(*harness.cell_centre(cell))
+            harness.time.sleep(0.2)
+            presses.append(time.monotonic())
+            self.display.click(*harness.cell_centre(cell))
+
+        press(start)   # a hit
+        harness.time.sleep(0.5)
+        press(finish)  # the route completed
+        _, finish = self.route()
+        press(finish)  # the next level's finish, while its start is expected: a miss
+
+        def recorded_past(moment):
+            left, when = self.heard()
+            return (left, when) if when(len(left)) > moment else None
+        left, when = harness.wait_until(lambda: recorded_past(presses[-1] + 0.6), 10)
+        miss, miss_rate = harness.wav_samples(os.path.join(harness.PARTS, "miss.wav"))
+        _, miss_length = self.loud_span(miss, miss_rate)
+        presses = presses[:1] + presses[2:]
+        for at, name in zip(presses, ("hit", "miss")):
+            onset, length = self.loud_span(left, self.RATE, self.frame_at(when, at))
+            with self.subTest(name):
+                lag = when(onset) - at
+                print(f"fixed periods: {name} heard {lag * 1000:.1f} ms after its press")
+                # The game's queue, two periods, and one and a half more for the press to reach
+                # the game (xdotool's own start included): not the whole buffer the device
+                # grants, where a sound waits 85 ms and more.
+                self.assertLess(lag, (self.QUEUED_PERIODS + 1.5) * self.PERIOD / self.RATE,
+                                "heard within the game's queue of its press")
+                self.assertGreater(lag, 0, "not before its press")
+        # A mixer stepping through the 22,050 Hz file at 48 kHz in 256ths of a sample plays it
+        # half a per cent flat, 2 ms longer.
+        self.assertAlmostEqual(length, miss_length, delta=0.0005, msg="the miss at its pitch")
+        self.wait_for(lambda s: harness.shows_at(s, "miss_banner"), what="the miss banner")
+        self.wait_for(lambda s: not harness.shows_at(s, "miss_banner"), what="the next route")
+        self.leave_by_escape()
+        self.quit()
+
+
 def real_time_granted():
     """Whether the system grants this user real-time priority, as it would grant the game."""
     return subprocess.run(["chrt", "--fifo", "1", "true"], capture_output=True,
