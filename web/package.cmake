@@ -44,6 +44,15 @@ foreach(size IN LISTS page_icon_sizes)
     string(APPEND manifest_icons
            "    {\"src\": \"icon-${size}.png\", \"sizes\": \"${size}x${size}\", \"type\": \"image/png\"},\n")
 endforeach()
+# The one script within index.html, allowed by its sum: a page.js that is no script then leaves
+# no report of the browser's in the console.
+set(page_guard_file ${CMAKE_SOURCE_DIR}/web/page_guard.js)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page_guard_file})
+file(READ ${page_guard_file} page_guard)
+execute_process(
+    COMMAND ${Python3_EXECUTABLE} -c "import base64, hashlib, sys; print(base64.b64encode(hashlib.sha256(open(sys.argv[1], 'rb').read()).digest()).decode())"
+            ${page_guard_file}
+    OUTPUT_VARIABLE page_guard_sha256 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(page_files "")
 foreach(name index.html page.js manifest.webmanifest)
     configure_file(${CMAKE_SOURCE_DIR}/web/${name} ${CMAKE_BINARY_DIR}/page/${name} @ONLY)

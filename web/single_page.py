@@ -2,6 +2,7 @@
 usage: single_page.py INDEX_HTML PAGE_JS PROGRAM_JS DATA_FILE ICON_PNG TOUCH_ICON_PNG OUTPUT"""
 import base64
 import os
+import re
 import sys
 
 index, page, program, data, icon, touch_icon, output = sys.argv[1:]
@@ -20,10 +21,14 @@ def b64(path):
 html = text(index)
 # Within one file nothing at all is fetched. Its loader reads the program's own data: URL, and
 # the sound's worklet is made from one: a page opened from disk has no origin of its own.
-html = html.replace(
-    "default-src 'self'; script-src 'self' blob: 'wasm-unsafe-eval'; style-src 'unsafe-inline'",
+# A sum in the policy would switch 'unsafe-inline' off: the page's own policy goes whole.
+html, policies = re.subn(
+    r"default-src 'self'; script-src 'self' blob: 'wasm-unsafe-eval' 'sha256-[^']*'; "
+    r"style-src 'unsafe-inline'",
     "default-src 'none'; script-src 'unsafe-inline' data: 'wasm-unsafe-eval'; connect-src data:; "
-    "img-src data:; style-src 'unsafe-inline'")
+    "img-src data:; style-src 'unsafe-inline'", html)
+if policies != 1:
+    sys.exit(f"{index}: its Content-Security-Policy is not the one this script rewrites")
 html = html.replace('href="icon.png"', f'href="data:image/png;base64,{b64(icon)}"')
 html = html.replace(f'href="{os.path.basename(touch_icon)}"',
                     f'href="data:image/png;base64,{b64(touch_icon)}"')

@@ -662,7 +662,10 @@ NOT_A_PROGRAM = b"<!DOCTYPE html>\n<title>502 Bad Gateway</title>\n<h1>Bad Gatew
 REFUSALS = (("no data file", None, None, "the site lacks"),
             ("too large, broken off", None, {harness.DATA_NAME: ("drop", 1 << 16)},
              "is larger than"),
-            ("trasa.js an error page", {"trasa.js": NOT_A_PROGRAM}, None, "plik trasa.js"))
+            ("trasa.js an error page", {"trasa.js": NOT_A_PROGRAM}, None, "plik trasa.js"),
+            # said by index.html's own note, not by page.js
+            ("page.js an error page", {"page.js": NOT_A_PROGRAM}, None,
+             "pliki nie nadeszly z witryny"))
 
 
 def refusal_server(test, files, shaped):
@@ -677,8 +680,8 @@ def refusal_server(test, files, shaped):
 
 class UncaughtNothing(Touched):
     """A refusal, the program's (no data file) or the page's own (one announced too large, its
-    connection then broken off; a program file that is none), leaves no uncaught exception or
-    rejection in the page."""
+    connection then broken off; a program file that is none; a page script that is none),
+    leaves no uncaught exception or rejection in the page."""
 
     def test_refusals_leave_nothing_uncaught(self):
         for what, files, shaped, words in REFUSALS:
@@ -718,8 +721,12 @@ class QuietRefusals:
                 server = refusal_server(self, files, shaped)
                 self.open(server.url)
                 try:
-                    self.assertTrue(harness.wait_until(lambda: words in self.said(), 30),
-                                    self.said()[-2000:])
+                    if files and "page.js" in files:  # no script of the page's says a word
+                        self.assertTrue(harness.wait_until(lambda: "/page.js" in server.asked,
+                                                           30), "page.js asked for")
+                    else:
+                        self.assertTrue(harness.wait_until(lambda: words in self.said(), 30),
+                                        self.said()[-2000:])
                     # What is left uncaught is said straight after the refusal's words: 2 s is
                     # many times what that takes.
                     fault = lambda: [line for line in self.said().splitlines()  # noqa: E731
