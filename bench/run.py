@@ -10,9 +10,14 @@ opened to the title, press to screen and to ear (also with two busy loops beside
 the browser's CPU (also with the page behind another tab) and what the page transfers; in
 Chromium also Lighthouse's mobile audit of the page and the plain page (fetched from npm once).
 
-usage: python3 bench/run.py [--windows | --web [chromium | firefox | webkit]]   (installs what
-       it needs, builds build-bench and, with --windows, build-windows/game, with --web,
-       build-web, then measures)
+With --sound, only the press to screen and to ear through PulseAudio and PipeWire (or the one
+named); with --starts N, each of the game's figures there is the worst of N starts of the game,
+each pressed after --title-s seconds (45 unless given) on the title.
+
+usage: python3 bench/run.py [--windows | --web [chromium | firefox | webkit]
+                             | --sound [pulseaudio | pipewire] [--starts N [--title-s S]]]
+       (installs what it needs, builds build-bench and, with --windows, build-windows/game,
+       with --web, build-web, then measures)
 """
 import ctypes
 import gzip
@@ -42,6 +47,17 @@ HASTY_S = 0.05  # on the page also a hastier hand's, whose press comes this soon
 INPUT_TURN_S = 0.01  # the library's input thread handles X's events once in this long
 PHASES = random.Random(1)  # where in that turn each native press falls, the same each run
 TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def option(name, default):
+    """The number given after `name` on the command line, else `default`."""
+    if name in sys.argv:
+        return type(default)(sys.argv[sys.argv.index(name) + 1])
+    return default
+
+
+GAME_STARTS = option("--starts", 1)  # press to ear: the game's worst start of this many
+TITLE_S = option("--title-s", 45.0 if GAME_STARTS > 1 else 0.0)  # on the title before playing
 
 
 def build():
@@ -268,13 +284,16 @@ class Player(harness.GameTest):
         return found
 
 
-def game_press_times(display, sound):
+def game_press_times(display, sound, title_s=0.0):
     """Presses on the start marker of route after route, each heard (the hit) before the
-    finish marker is pressed: a miss (or, on level 1, a hit), which deals the next route."""
+    finish marker is pressed: a miss (or, on level 1, a hit), which deals the next route. The
+    game is left on its title `title_s` seconds first, its output running silent."""
     game = start(GAME, display, env=dict(display.env, HOME=sound.home,
                                          XDG_RUNTIME_DIR=sound.runtime))
     player = Player()
     player.on_display(display, game)
+    player.wait_for_title()
+    time.sleep(title_s)
     player.start_playing()
     xtest = XTest(display)
     recording = harness.Recording(sound)
@@ -372,11 +391,11 @@ def sound_rows(display, server):
     try:
         periods, frames = whole_alsa_buffer(display, sound)
         rows.append((f"{server}: ALSA floor's buffer", "", f"{periods}x{frames}", None, ""))
-        game_presses = game_press_times(display, sound)
+        game_presses = game_starts(display, sound)
         floor_presses = alsa_floor(display, sound, periods, frames)
         bare_presses = floor_press_times(display, sound)
         for name, share in (("median", 0.5), ("95th percentile", 0.95)):
-            g = percentile(game_presses.screen, share)
+            g = max(percentile(presses.screen, share) for presses in game_presses)
             f = percentile(bare_presses.screen, share)
             rows.append((f"{server}: press to screen, {name}", f"{g * 1000:.2f} ms",
                          f"{f * 1000:.2f} ms", g / f,
@@ -384,7 +403,7 @@ def sound_rows(display, server):
         rows += ear_rows(game_presses, floor_presses, f"{server}: ", "", EAR_GOAL)
         busy = busy_loops()
         try:
-            loaded_game = game_press_times(display, sound)
+            loaded_game = game_starts(display, sound)
             loaded_floor = alsa_floor(display, sound, periods, frames)
         finally:
             for loop in busy:
@@ -395,18 +414,27 @@ def sound_rows(display, server):
     return rows
 
 
-def ear_rows(game, floor, server, under, goal):
-    """Press to the sound's onset at the sink, for the game's hit and the floor's click; the
-    presses never heard, and the sounds not heard whole."""
+def game_starts(display, sound):
+    """The presses of each of the game's starts."""
+    return [game_press_times(display, sound, TITLE_S) for _ in range(GAME_STARTS)]
+
+
+def ear_rows(games, floor, server, under, goal):
+    """Press to the sound's onset at the sink, for the game's hit (its worst start) and the
+    floor's click; the presses never heard, and the sounds not heard whole."""
     rows = []
+    starts = f" (worst of {len(games)} starts)" if len(games) > 1 else ""
     for name, share in (("median", 0.5), ("95th percentile", 0.95)):
-        g, f = percentile(game.heard(), share), percentile(floor.heard(), share)
-        rows.append((f"{server}press to ear{under}, {name}", f"{g * 1000:.1f} ms",
+        g = max(percentile(game.heard(), share) for game in games)
+        f = percentile(floor.heard(), share)
+        rows.append((f"{server}press to ear{under}, {name}{starts}", f"{g * 1000:.1f} ms",
                      f"{f * 1000:.1f} ms", g / f, f"{goal:.2f}x: {goal * f * 1000:.1f} ms"))
-    rows.append((f"{server}presses unheard{under}", f"{game.unheard()}/{len(game.ear)}",
+    unheard = sum(game.unheard() for game in games)
+    rows.append((f"{server}presses unheard{under}",
+                 f"{unheard}/{sum(len(game.ear) for game in games)}",
                  f"{floor.unheard()}/{len(floor.ear)}", None, "0"))
-    rows.append((f"{server}sounds not whole{under}", f"{game.broken}", f"{floor.broken}", None,
-                 "0"))
+    rows.append((f"{server}sounds not whole{under}", f"{sum(game.broken for game in games)}",
+                 f"{floor.broken}", None, "0"))
     return rows
 
 
