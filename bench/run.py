@@ -12,10 +12,11 @@ Chromium also Lighthouse's mobile audit of the page and the plain page (fetched 
 
 With --sound, only the press to screen and to ear through PulseAudio and PipeWire (or the one
 named); with --starts N, each of the game's figures there is the worst of N starts of the game,
-each pressed after --title-s seconds (45 unless given) on the title.
+each pressed after --title-s seconds (45 unless given) on the title; --busy N busy loops beside
+the programs in the loaded figures (2 unless given).
 
 usage: python3 bench/run.py [--windows | --web [chromium | firefox | webkit]
-                             | --sound [pulseaudio | pipewire] [--starts N [--title-s S]]]
+                             | --sound [pulseaudio | pipewire] [--starts N [--title-s S]] [--busy N]]
        (installs what it needs, builds build-bench and, with --windows, build-windows/game,
        with --web, build-web, then measures)
 """
@@ -58,6 +59,7 @@ def option(name, default):
 
 GAME_STARTS = option("--starts", 1)  # press to ear: the game's worst start of this many
 TITLE_S = option("--title-s", 45.0 if GAME_STARTS > 1 else 0.0)  # on the title before playing
+SOUND_BUSY = option("--busy", 2)  # busy loops beside the programs for the loaded sound figures
 
 
 def build():
@@ -362,11 +364,11 @@ def alsa_floor(display, sound, periods, frames, presses=PRESSES):
 
 
 def whole_alsa_buffer(display, sound):
-    """The smallest buffer of the ALSA floor that stays whole through this server with two busy
+    """The smallest buffer of the ALSA floor that stays whole through this server with the busy
     loops beside it: every click heard, whole, and no underrun, over as many presses as are
     timed."""
     for periods, frames in ALSA_BUFFERS:
-        busy = busy_loops()
+        busy = busy_loops(SOUND_BUSY)
         try:
             trial = alsa_floor(display, sound, periods, frames)
         finally:
@@ -377,14 +379,14 @@ def whole_alsa_buffer(display, sound):
     raise SystemExit(f"no ALSA buffer of {ALSA_BUFFERS} stayed whole")
 
 
-def busy_loops():
-    """Two busy loops, as two other programs that want a core each, at the programs' priority."""
-    return [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(2)]
+def busy_loops(count=2):
+    """Busy loops, as other programs that want a core each, at the programs' priority."""
+    return [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(count)]
 
 
 def sound_rows(display, server):
     """Press to screen beside the bare window, and press to ear through this sound server
-    beside the ALSA floor at the smallest buffer that stays whole there, quiet and with two
+    beside the ALSA floor at the smallest buffer that stays whole there, quiet and with the
     busy loops beside the programs."""
     rows = []
     sound = harness.SoundServer(server)
@@ -401,14 +403,15 @@ def sound_rows(display, server):
                          f"{f * 1000:.2f} ms", g / f,
                          f"1.1x + 1 ms: {(1.1 * f + 0.001) * 1000:.2f} ms"))
         rows += ear_rows(game_presses, floor_presses, f"{server}: ", "", EAR_GOAL)
-        busy = busy_loops()
+        busy = busy_loops(SOUND_BUSY)
         try:
             loaded_game = game_starts(display, sound)
             loaded_floor = alsa_floor(display, sound, periods, frames)
         finally:
             for loop in busy:
                 stop(loop)
-        rows += ear_rows(loaded_game, loaded_floor, f"{server}: ", ", 2 busy loops", EAR_GOAL)
+        rows += ear_rows(loaded_game, loaded_floor, f"{server}: ", f", {SOUND_BUSY} busy loops",
+                         EAR_GOAL)
     finally:
         sound.close()
     return rows
