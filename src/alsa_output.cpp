@@ -161,6 +161,7 @@ short* output_period = nullptr;         // one period of mixed frames, interleav
 unsigned long output_period_frames = 0; // of a mixed period: the first queue's, at the rate
 unsigned long output_first_period = 0;  // frames of the device's period as it first took it
 unsigned long output_queue_period = 0;  // frames of the device's period now
+unsigned long output_queue_asked = 0;   // frames of the period asked of it for that queue
 unsigned long output_queue_frames = 0;  // frames of the device's whole buffer now
 unsigned long output_queued_most = 0;   // frames the writer queues at most: see take_queue
 unsigned output_rate = 0;               // Hz, as the device took it
@@ -248,6 +249,7 @@ unsigned long longest_period() {
 // are longer (dmix's 1,024 frames) is given two of them, the rest of its buffer left as room.
 // The last mixed period that fits starts it. False where it cannot be started so.
 bool take_queue(unsigned long period, unsigned long buffer, unsigned long asked) {
+    output_queue_asked = asked;
     output_queue_period = period;
     output_queue_frames = buffer;
     output_queued_most = period > asked ? std::min(buffer, period * sound_periods) : buffer;
@@ -271,7 +273,7 @@ bool recover_from_underrun() {
         }
         rate = output_rate;
         const unsigned long same = set_queue(output_queue_period, rate, buffer);
-        return same != 0 && rate == output_rate && take_queue(same, buffer, output_queue_period);
+        return same != 0 && rate == output_rate && take_queue(same, buffer, output_queue_asked);
     }
     return alsa.recover(output_pcm, alsa_error_underrun, 1) >= 0;
 }
@@ -320,7 +322,7 @@ bool step_down() {
     rate = output_rate;
     const unsigned long same = set_queue(output_queue_period, rate, buffer);
     if (same != 0 && rate == output_rate) {
-        take_queue(same, buffer, output_queue_period);
+        take_queue(same, buffer, output_queue_asked);
     }
     return false;
 }

@@ -277,6 +277,11 @@ class ThroughADeviceOfLongFixedPeriods(harness.GameTest):
 
         press(start)   # a hit
         harness.time.sleep(0.5)
+        # Held still for a fifth of a second: the device runs dry, and the game's queue after
+        # it is the same two periods.
+        os.kill(self.game.process.pid, signal.SIGSTOP)
+        harness.time.sleep(0.2)
+        os.kill(self.game.process.pid, signal.SIGCONT)
         press(finish)  # the route completed
         _, finish = self.route()
         press(finish)  # the next level's finish, while its start is expected: a miss
@@ -288,6 +293,8 @@ class ThroughADeviceOfLongFixedPeriods(harness.GameTest):
         miss, miss_rate = harness.wav_samples(os.path.join(harness.PARTS, "miss.wav"))
         _, miss_length = self.loud_span(miss, miss_rate)
         presses = presses[:1] + presses[2:]
+        with open(self.recording + ".log") as f:
+            self.assertGreater(f.read().count("start "), 1, "the device ran dry and started anew")
         for at, name in zip(presses, ("hit", "miss")):
             onset, length = self.loud_span(left, self.RATE, self.frame_at(when, at))
             with self.subTest(name):
