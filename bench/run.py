@@ -358,8 +358,11 @@ def floor_press_times(display, sound, program=BARE, args=("300",), rate=22050, p
     return timed
 
 
-def alsa_floor(display, sound, periods, frames, presses=PRESSES):
-    return floor_press_times(display, sound, ALSA_FLOOR, ("300", str(periods), str(frames)),
+def alsa_floor(display, sound, periods, frames, presses=PRESSES, plain_x=False):
+    """The ALSA floor at this buffer; with `plain_x`, in a plain X window that answers each
+    press as X delivers it."""
+    return floor_press_times(display, sound, ALSA_FLOOR,
+                             ("300", str(periods), str(frames)) + (("x",) if plain_x else ()),
                              44100, presses)
 
 
@@ -395,23 +398,30 @@ def sound_rows(display, server):
         rows.append((f"{server}: ALSA floor's buffer", "", f"{periods}x{frames}", None, ""))
         game_presses = game_starts(display, sound)
         floor_presses = alsa_floor(display, sound, periods, frames)
+        x_presses = alsa_floor(display, sound, periods, frames, plain_x=True)
         bare_presses = floor_press_times(display, sound)
-        for name, share in (("median", 0.5), ("95th percentile", 0.95)):
-            g = max(percentile(presses.screen, share) for presses in game_presses)
-            f = percentile(bare_presses.screen, share)
-            rows.append((f"{server}: press to screen, {name}", f"{g * 1000:.2f} ms",
-                         f"{f * 1000:.2f} ms", g / f,
-                         f"1.1x + 1 ms: {(1.1 * f + 0.001) * 1000:.2f} ms"))
+        for floor, presses in (("", bare_presses), (" (floor: plain X)", x_presses)):
+            for name, share in (("median", 0.5), ("95th percentile", 0.95)):
+                g = max(percentile(game.screen, share) for game in game_presses)
+                f = percentile(presses.screen, share)
+                rows.append((f"{server}: press to screen{floor}, {name}", f"{g * 1000:.2f} ms",
+                             f"{f * 1000:.2f} ms", g / f,
+                             f"1.1x + 1 ms: {(1.1 * f + 0.001) * 1000:.2f} ms"))
         rows += ear_rows(game_presses, floor_presses, f"{server}: ", "", EAR_GOAL)
+        rows += ear_rows(game_presses, x_presses, f"{server}: ", " (floor: plain X + ALSA)",
+                         EAR_GOAL)
         busy = busy_loops(SOUND_BUSY)
         try:
             loaded_game = game_starts(display, sound)
             loaded_floor = alsa_floor(display, sound, periods, frames)
+            loaded_x = alsa_floor(display, sound, periods, frames, plain_x=True)
         finally:
             for loop in busy:
                 stop(loop)
         rows += ear_rows(loaded_game, loaded_floor, f"{server}: ", f", {SOUND_BUSY} busy loops",
                          EAR_GOAL)
+        rows += ear_rows(loaded_game, loaded_x, f"{server}: ",
+                         f", {SOUND_BUSY} busy loops (floor: plain X + ALSA)", EAR_GOAL)
     finally:
         sound.close()
     return rows
