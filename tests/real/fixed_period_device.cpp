@@ -1,6 +1,7 @@
 // A sound device of dmix's geometry, as a machine with no sound server has ALSA's default: 48 kHz
-// stereo only, periods of 1,024 frames, a buffer of four, its pointer moving a whole period at a
-// time by the clock. Each frame it takes is kept in a file; each start is a line in the file's
+// stereo only, a buffer of 4,096 frames in periods of 1,024 (or of 2,048, as a device whose
+// periods come in steps of 1,024 grants them), its pointer moving a whole period at a time by
+// the clock. Each frame it takes is kept in a file; each start is a line in the file's
 // log: the first frame it played and when (CLOCK_MONOTONIC, ns), so that a test can tell when
 // every recorded frame was heard.
 #include <alsa/asoundlib.h>
@@ -20,8 +21,8 @@ namespace {
 
 constexpr unsigned device_rate = 48000;         // Hz, the only rate taken
 constexpr unsigned device_channels = 2;         // the only layout taken
-constexpr unsigned device_period_frames = 1024; // dmix's period
-constexpr unsigned device_periods = 4;          // dmix's buffer
+constexpr unsigned device_period_frames = 1024; // dmix's period, and the step of longer ones
+constexpr unsigned device_buffer_frames = 4096; // dmix's buffer
 constexpr unsigned frame_bytes = device_channels * 2;
 
 struct device {
@@ -48,7 +49,8 @@ snd_pcm_uframes_t played(const device* d) {
         return 0;
     }
     const long long frames = (now_ns() - d->started_ns) * device_rate / 1'000'000'000LL;
-    return static_cast<snd_pcm_uframes_t>(frames / device_period_frames * device_period_frames);
+    const auto period = static_cast<long long>(d->io.period_size);
+    return static_cast<snd_pcm_uframes_t>(frames / period * period);
 }
 
 // The device's poll descriptor, readable at each of its moments.
@@ -60,16 +62,16 @@ void tick_every(device* d, long long first_ns, long long every_ns) {
     timerfd_settime(d->ticks, 0, &when, nullptr);
 }
 
-constexpr long long period_ns = // of a period
-    device_period_frames * 1'000'000'000LL / device_rate;
-
 // Playing from now: the moment and the first frame, in the log.
 int device_start(snd_pcm_ioplug_t* io) {
     auto* d = static_cast<device*>(io->private_data);
     d->running = true;
     d->started_ns = now_ns();
-    std::fprintf(d->log, "start %llu %lld\n", d->recorded - d->taken, d->started_ns);
+    std::fprintf(d->log, "start %llu %lld %lu\n", d->recorded - d->taken, d->started_ns,
+                 io->period_size);
     std::fflush(d->log);
+    const long long period_ns =
+        static_cast<long long>(io->period_size) * 1'000'000'000LL / device_rate;
     tick_every(d, period_ns, period_ns);
     return 0;
 }
@@ -164,7 +166,7 @@ snd_pcm_ioplug_callback_t callbacks() {
 
 const snd_pcm_ioplug_callback_t device_callbacks = callbacks();
 
-// Only dmix's geometry is taken: 48 kHz stereo, 16-bit, four periods of 1,024 frames.
+// Only that geometry is taken: 48 kHz stereo, 16-bit, 4,096 frames in periods of 1,024 or 2,048.
 int constrain(snd_pcm_ioplug_t* io) {
     static const unsigned access[] = {SND_PCM_ACCESS_RW_INTERLEAVED};
     static const unsigned formats[] = {SND_PCM_FORMAT_S16_LE};
@@ -172,14 +174,17 @@ int constrain(snd_pcm_ioplug_t* io) {
     if (error >= 0) {
         error = snd_pcm_ioplug_set_param_list(io, SND_PCM_IOPLUG_HW_FORMAT, 1, formats);
     }
+    static const unsigned periods[] = {device_period_frames * frame_bytes,
+                                       2 * device_period_frames * frame_bytes};
+    if (error >= 0) {
+        error = snd_pcm_ioplug_set_param_list(io, SND_PCM_IOPLUG_HW_PERIOD_BYTES, 2, periods);
+    }
     const struct {
         int what;
         unsigned value;
-    } fixed[] = {
-        {SND_PCM_IOPLUG_HW_CHANNELS, device_channels},
-        {SND_PCM_IOPLUG_HW_RATE, device_rate},
-        {SND_PCM_IOPLUG_HW_PERIOD_BYTES, device_period_frames * frame_bytes},
-        {SND_PCM_IOPLUG_HW_BUFFER_BYTES, device_periods * device_period_frames * frame_bytes}};
+    } fixed[] = {{SND_PCM_IOPLUG_HW_CHANNELS, device_channels},
+                 {SND_PCM_IOPLUG_HW_RATE, device_rate},
+                 {SND_PCM_IOPLUG_HW_BUFFER_BYTES, device_buffer_frames * frame_bytes}};
     for (const auto& f : fixed) {
         if (error >= 0) {
             error = snd_pcm_ioplug_set_param_minmax(io, f.what, f.value, f.value);

@@ -207,13 +207,14 @@ class WithoutASoundDevice(unittest.TestCase):
         self.assertEqual(lines, ["trasa: no sound device: playing silent"], err)
 
 
-class ThroughADeviceOfLongFixedPeriods(harness.GameTest):
+class ThroughADeviceOfLongPeriods(harness.GameTest):
     # ALSA's default as a machine with no sound server has it, dmix's geometry: 48 kHz only,
-    # periods of 1,024 frames, a buffer of four, the pointer moving a period at a time. The
-    # device (tests/real/fixed_period_device.cpp) keeps every frame and when it played.
+    # periods of 1,024 frames in a buffer of 4,096, the pointer moving a period at a time; and
+    # periods of 2,048 offered too, as a device whose periods come in steps of 1,024 offers
+    # them, past the game's longest at 48 kHz (1,115). The device
+    # (tests/real/fixed_period_device.cpp) keeps every frame and when it played.
     RATE = 48000
     PERIOD = 1024
-    PERIODS = 4
     QUEUED_PERIODS = 2  # the game's queue, whatever more the device grants
 
     def setUp(self):
@@ -237,7 +238,7 @@ class ThroughADeviceOfLongFixedPeriods(harness.GameTest):
         left = [int.from_bytes(data[k:k + 2], "little", signed=True)
                 for k in range(0, len(data) - 3, 4)]
         with open(self.recording + ".log") as f:
-            starts = [(int(first), int(ns) / 1e9) for _, first, ns in
+            starts = [(int(first), int(ns) / 1e9) for _, first, ns, _ in
                       (line.split() for line in f if line.startswith("start "))]
         def when(frame):
             first, at = max((s for s in starts if s[0] <= frame), default=starts[0])
@@ -278,7 +279,7 @@ class ThroughADeviceOfLongFixedPeriods(harness.GameTest):
         press(start)   # a hit
         harness.time.sleep(0.5)
         # Held still for a fifth of a second: the device runs dry, and the game's queue after
-        # it is the same two periods.
+        # it is the same two periods of 1,024 frames.
         os.kill(self.game.process.pid, signal.SIGSTOP)
         harness.time.sleep(0.2)
         os.kill(self.game.process.pid, signal.SIGCONT)
@@ -294,7 +295,11 @@ class ThroughADeviceOfLongFixedPeriods(harness.GameTest):
         _, miss_length = self.loud_span(miss, miss_rate)
         presses = presses[:1] + presses[2:]
         with open(self.recording + ".log") as f:
-            self.assertGreater(f.read().count("start "), 1, "the device ran dry and started anew")
+            periods = [int(line.split()[3]) for line in f if line.startswith("start ")]
+        self.assertGreater(len(periods), 1, "the device ran dry and started anew")
+        # Made longer by the stall, the queue asks no more than its longest at 48 kHz (1,115
+        # frames): the device's 1,024, not its 2,048.
+        self.assertEqual(set(periods), {self.PERIOD}, "the device's periods at each start")
         for at, name in zip(presses, ("hit", "miss")):
             onset, length = self.loud_span(left, self.RATE, self.frame_at(when, at))
             with self.subTest(name):
