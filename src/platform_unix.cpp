@@ -471,6 +471,18 @@ void follow_window() {
 #endif
 }
 
+// The library queues each draw in Xlib's buffer and sends it only at its input thread's next
+// turn, every 10 ms: a press was seen at once, its answer reached the screen up to 10 ms later.
+void send_drawn() {
+#ifdef ALLEGRO_WITH_XWINDOWS
+    if (_xwin.display != nullptr) {
+        XLOCK();
+        XFlush(_xwin.display);
+        XUNLOCK();
+    }
+#endif
+}
+
 // While the window is grown, the zone drawn reaches it, enlarged.
 bool show_grown(const zone& drawn) {
 #ifdef ALLEGRO_WITH_XWINDOWS

@@ -73,3 +73,6 @@ void follow_window() {}
 bool show_grown(const zone&) {
     return false;
 }
+
+// The port shows the canvas when the page's frame comes, whatever is sent.
+void send_drawn() {}

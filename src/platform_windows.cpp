@@ -86,3 +86,6 @@ void follow_window() {}
 bool show_grown(const zone&) {
     return false;
 }
+
+// The library's DirectX window shows each draw as it is made.
+void send_drawn() {}

@@ -26,6 +26,8 @@ void follow_window();
 // While the window is larger than its picture, the zone of window_picture shown there; false
 // while the window is the picture's own.
 bool show_grown(const zone& drawn);
+// What was drawn onto the window is sent to the display at once, not at the system's next turn.
+void send_drawn();
 int pointer_reach(); // pixels around the press held or last made that it may be meant for; 0: exact
 bool start_sound();  // sound at the latency a click wants; false: no device, and silence
 size_t message_box_columns(); // a refusal's box, characters a line; 0 where it wraps them itself

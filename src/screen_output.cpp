@@ -160,6 +160,7 @@ void end_screen_draw(const zone& drawn) {
     if (software_pointer) {
         unscare_mouse();
     }
+    send_drawn();
 }
 
 // A masked sprite straight onto the window, for the short effects that buffer never holds.
