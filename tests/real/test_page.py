@@ -189,25 +189,35 @@ INSETS = {"no insets": (0, 0, 0, 0), "a notch and a home bar": (0, 47, 21, 47)}
 
 
 class PageControls(Touched):
+    # The page's layout at one moment: its picture's and its controls' boxes (left, top, width,
+    # height), each control's null where it is hidden. Read in one go: read in turns, a fit
+    # between them would pair one layout's picture with another's controls.
+    LAYOUT = ("(() => { const box = s => { const e = document.querySelector(s);"
+              " if (e.hidden) return null; const r = e.getBoundingClientRect();"
+              " return [r.left, r.top, r.width, r.height]; };"
+              " return {picture: box('#game'), controls: box('#controls'),"
+              " full: box('#full'), end: box('#end')}; })()")
+
     def layout_fault(self, viewport, insets):
         """What is wrong with the page's layout now, or None: a control over the picture, the
         picture outside the safe area, or smaller than the room it was fitted to."""
         width, height, _ = viewport
         top, right, bottom, left = insets
-        canvas = self.devtools.rect("#game")
+        layout = self.devtools.evaluate(self.LAYOUT)
+        canvas = layout["picture"]
         x1, y1, x2, y2 = canvas[0], canvas[1], canvas[0] + canvas[2], canvas[1] + canvas[3]
         eps = 0.01
         if x1 < left - eps or y1 < top - eps or x2 > width - right + eps or \
                 y2 > height - bottom + eps:
             return f"the picture {canvas} leaves the safe area"
-        for selector in ("#full", "#end"):
-            if self.devtools.evaluate(f"document.querySelector('{selector}').hidden"):
+        for name in ("full", "end"):
+            if not layout[name]:
                 continue
-            cx, cy, cw, ch = self.devtools.rect(selector)
+            cx, cy, cw, ch = layout[name]
             if cx < x2 - eps and x1 < cx + cw - eps and cy < y2 - eps and y1 < cy + ch - eps:
-                return f"{selector} {cx, cy, cw, ch} covers the picture {canvas}"
+                return f"#{name} {cx, cy, cw, ch} covers the picture {canvas}"
         # The rooms: the whole safe area, what the controls' box leaves below it or beside it.
-        cx, cy, cw, ch = self.devtools.rect("#controls")
+        cx, cy, cw, ch = layout["controls"]
         boxes = [(left, top, width - right, height - bottom),
                  (left, cy + ch, width - right, height - bottom), (left, top, cx, height - bottom)]
         # Fitted to one of the rooms the controls leave it: it fills that room's narrower side
@@ -219,6 +229,24 @@ class PageControls(Touched):
                 return None
         return f"the picture {canvas} is smaller than its room: {boxes}"
 
+    def taken(self, viewport, insets):
+        """Whether the page has had the emulated change, and its frame since: the window's size
+        as its media queries see it (not the page's own, which a page wider than a phone's
+        window widens), its device pixels and the safe area's insets, then two frames, by which
+        the window's resize event and the page's watchers have come. Before, the old layout may
+        be judged, and a layout fitted to the old window can be a right one for the new
+        (800 x 600's picture below the controls' row, for 1000 x 600)."""
+        width, height, ratio = viewport
+        seen = self.devtools.evaluate(
+            f"(() => {{ const s = getComputedStyle(document.getElementById('safe'));"
+            f" return [matchMedia('(width: {width}px) and (height: {height}px)').matches,"
+            f" devicePixelRatio, parseFloat(s.paddingTop), parseFloat(s.paddingRight),"
+            f" parseFloat(s.paddingBottom), parseFloat(s.paddingLeft)]; }})()")
+        if seen != [True, ratio, *insets]:
+            return False
+        return self.devtools.evaluate(
+            "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))")
+
     def test_no_control_ever_covers_the_picture(self):
         self.start_page()
         for viewport in VIEWPORTS:
@@ -228,6 +256,8 @@ class PageControls(Touched):
                     if not self.devtools.safe_area(*insets):
                         self.skipTest("this Chromium cannot stand for a safe area")
                     self.devtools.emulate(width, height, ratio, mobile=ratio > 1)
+                    self.assertTrue(harness.wait_until(lambda: self.taken(viewport, insets), 10),
+                                    "the page never had the change")
                     harness.wait_until(lambda: self.layout_fault(viewport, insets) is None, 10)
                     self.assertIsNone(self.layout_fault(viewport, insets))
 
