@@ -16,6 +16,7 @@ void start_headless() {
     set_color_depth(screen_depth);
     use_window_pixel_layout();
     screen = create_bitmap(screen_w, screen_h);
+    window_picture = screen; // the window at the picture's own scale, as a desktop of 96 dpi has it
     buffer = create_bitmap(screen_w, screen_h);
     route_snapshot = create_bitmap(screen_w, screen_h);
     load_data_file(data_file_name, game_data);
