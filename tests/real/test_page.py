@@ -335,6 +335,25 @@ class NewGames(Touched):
         self.assertLess(after_ten[0], after_one[0] + 30, "MB")
 
 
+class FirstVisitInFirefox(InBrowser):
+    """A first visit downloads each of the page's files once: the service worker keeps the bytes
+    the page fetched, not a second download of its own."""
+
+    browser = "firefox"
+
+    def test_each_file_comes_once(self):
+        server = Server(page_copy(self))
+        self.addCleanup(server.close)
+        self.open(server.url, remote=True)
+        kept = harness.wait_until(lambda: self.remote.in_page(
+            "navigator.serviceWorker.controller ? caches.keys() : null"), 30)
+        self.assertTrue(kept, "the page's service worker never took it over")
+        for name in PAGE_FILES:
+            asked = server.asked.count("/" + name) + (
+                server.asked.count("/") if name == "index.html" else 0)
+            self.assertEqual(asked, 1, f"{name}: {server.asked}")
+
+
 class NewGamesInFirefox(InBrowser):
     """Firefox keeps an ended game's program until it next collects its garbage, which it may
     not do for many games (some 18 MB each): every game of the page runs one compiled program in

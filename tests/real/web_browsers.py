@@ -302,6 +302,17 @@ class Marionette:
         context."""
         return self.send("WebDriver:ExecuteAsyncScript", script=script, args=[])["value"]
 
+    def in_page(self, expression):
+        """The value of a JS expression in the page the browser shows (a promise's, once it
+        settles); None where it throws or is rejected."""
+        self.send("Marionette:SetContext", value="content")
+        try:
+            return self.run(f"const done = arguments[arguments.length - 1];"
+                            f" Promise.resolve().then(() => ({expression}))"
+                            f".then(done, () => done(null));")
+        finally:
+            self.send("Marionette:SetContext", value="chrome")
+
     def collect(self):
         """Every process's garbage collected and its cycles broken, as about:memory's
         "Minimize memory usage" does, twice: the second takes what the first let go."""
