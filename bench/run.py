@@ -1,14 +1,15 @@
 """Benchmark: the game against the floor (bench/bare_window.cpp, a bare program of the same library
 that starts the same way, opens the same window, installs sound and polls the mouse with rest(1)),
-measured in the same run: start-up, waiting CPU, peak memory and the time from a press to the
-screen; then the game's own work per event, and what reading the largest data file at each bound
-of the walk costs. Prints two tables; run by hand. With --windows, the Windows program's start-up
-under Wine instead, beside the same bare program built for Windows. With --web, the page in
-Chromium, Firefox and WebKitGTK (or the one named), beside the same bare program built with the
-browser port on the game's own page, and a plain hand-written page (bench/plain_page.html): page
-opened to the title, press to screen and to ear (also with two busy loops beside the browser),
-the browser's CPU (also with the page behind another tab) and what the page transfers; in
-Chromium also Lighthouse's mobile audit of the page and the plain page (fetched from npm once).
+measured in the same run: start-up, waiting CPU (also on ALSA's null device), peak memory and the
+time from a press to the screen; then the game's own work per event, and what reading the largest
+data file at each bound of the walk costs. Prints two tables; run by hand. With --windows, the
+Windows program's start-up under Wine instead, beside the same bare program built for Windows. With
+--web, the page in Chromium, Firefox and WebKitGTK (or the one named), beside the same bare program
+built with the browser port on the game's own page, and a plain hand-written page
+(bench/plain_page.html): page opened to the title, press to screen and to ear (also with two busy
+loops beside the browser), the browser's CPU (also with the page behind another tab) and what the
+page transfers; in Chromium also Lighthouse's mobile audit of the page and the plain page (fetched
+from npm once).
 
 With --sound, only the press to screen and to ear through PulseAudio and PipeWire (or the one
 named); with --starts N, each of the game's figures there is the worst of N starts of the game,
@@ -31,6 +32,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
@@ -456,6 +458,33 @@ def percentile(values, share):
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
 
 
+def waiting_cpu(display, env):
+    """The bare program's and the game's CPU seconds over 10 s waiting for a press, the game in
+    its first level, each the median of WAITS runs with `env`; and their peak memory in KB."""
+    bare_cpus, game_cpus, bare_rss, game_rss = [], [], 0, 0
+    for _ in range(WAITS):
+        bare = start(BARE, display, "60", env=env)
+        time.sleep(1.0)
+        before = cpu_seconds(bare.pid)
+        time.sleep(10)
+        bare_cpus.append(cpu_seconds(bare.pid) - before)
+        bare_rss = max(bare_rss, peak_rss_kb(bare.pid))
+        stop(bare)
+
+        game = start(GAME, display, env=env)
+        player = Player()
+        player.on_display(display, game)
+        player.start_playing()
+        time.sleep(0.5)
+        before = cpu_seconds(game.pid)
+        time.sleep(10)
+        game_cpus.append(cpu_seconds(game.pid) - before)
+        player.play_level_one()
+        game_rss = max(game_rss, peak_rss_kb(game.pid))
+        stop(game)
+    return statistics.median(bare_cpus), statistics.median(game_cpus), bare_rss, game_rss
+
+
 def main():
     rows = []
     display = harness.Display(24, extra=("-wr",))
@@ -469,33 +498,22 @@ def main():
         rows.append(("start-up to first frame", f"{game_s * 1000:.0f} ms",
                      f"{bare_s * 1000:.0f} ms", game_s / bare_s, "1.05"))
 
-        # CPU while waiting for the player, and memory over a played level.
-        bare_cpus, game_cpus, bare_rss, game_rss = [], [], 0, 0
-        for _ in range(WAITS):
-            bare = start(BARE, display, "60")
-            time.sleep(1.0)
-            before = cpu_seconds(bare.pid)
-            time.sleep(10)
-            bare_cpus.append(cpu_seconds(bare.pid) - before)
-            bare_rss = max(bare_rss, peak_rss_kb(bare.pid))
-            stop(bare)
-
-            game = start(GAME, display)
-            player = Player()
-            player.on_display(display, game)
-            player.start_playing()
-            time.sleep(0.5)
-            before = cpu_seconds(game.pid)
-            time.sleep(10)
-            game_cpus.append(cpu_seconds(game.pid) - before)
-            player.play_level_one()
-            game_rss = max(game_rss, peak_rss_kb(game.pid))
-            stop(game)
-        bare_cpu, game_cpu = statistics.median(bare_cpus), statistics.median(game_cpus)
-        rows.append(("CPU over 10 s of waiting", f"{game_cpu:.2f} s", f"{bare_cpu:.2f} s",
-                     game_cpu / bare_cpu if bare_cpu else float("inf"), "1.05"))
-        rows.append(("peak resident memory", f"{game_rss / 1024:.1f} MB",
-                     f"{bare_rss / 1024:.1f} MB", game_rss / bare_rss, ""))
+        # CPU while waiting for the player in a level, and memory over a played level: with
+        # this machine's sound as it is, then on ALSA's null device, which keeps no time.
+        null_home = tempfile.mkdtemp(prefix="trasa-bench-null-")
+        with open(os.path.join(null_home, ".asoundrc"), "w") as f:
+            f.write("pcm.!default { type null }\n")
+        for what, env, goal in (("", display.env, "1.05"),
+                                (", ALSA's null device", dict(display.env, HOME=null_home),
+                                 "1.25")):
+            bare_cpu, game_cpu, bare_rss, game_rss = waiting_cpu(display, env)
+            rows.append((f"CPU over 10 s in a level{what}", f"{game_cpu:.2f} s",
+                         f"{bare_cpu:.2f} s", game_cpu / bare_cpu if bare_cpu else float("inf"),
+                         goal))
+            if not what:
+                rows.append(("peak resident memory", f"{game_rss / 1024:.1f} MB",
+                             f"{bare_rss / 1024:.1f} MB", game_rss / bare_rss, ""))
+        shutil.rmtree(null_home, True)
 
         for server in SERVERS:
             rows += sound_rows(display, server)
