@@ -288,7 +288,8 @@ struct device_time {
 
 // After a write of `frames` that began at `began`: where the device made it wait, its time is
 // taken as it stands; where it did not, the writer waits itself once it is more than its
-// queue ahead of the clock, so that each sound is mixed at its moment.
+// queue ahead of the clock, so that each sound is mixed at its moment, and then long enough
+// for a burst of periods.
 void keep_device_time(device_time& time, std::chrono::steady_clock::time_point began,
                       unsigned long frames) {
     using std::chrono::microseconds;
@@ -304,7 +305,10 @@ void keep_device_time(device_time& time, std::chrono::steady_clock::time_point b
         std::chrono::duration_cast<microseconds>(now - time.since) -
         microseconds(static_cast<long long>(output_queued_most) * 1'000'000 / output_rate);
     if (ahead > microseconds(0)) {
-        std::this_thread::sleep_for(ahead < period ? ahead : period);
+        const bool timeless = time.frames * 1000 >= output_rate * sound_timeless_after_ms;
+        std::this_thread::sleep_for(
+            std::min(ahead, period) +
+            (timeless ? period * (sound_timeless_burst_periods - 1) : microseconds(0)));
     }
 }
 

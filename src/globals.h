@@ -165,6 +165,12 @@ constexpr int sound_quiet_spell_ms = 10000;
 constexpr int sound_quiet_spell_most_ms = 160000;
 constexpr size_t sound_writer_stack_bytes = 256 * 1024; // the writer's stack: it only mixes
 constexpr int sound_writer_priority = 10; // real-time (SCHED_FIFO) at most, where it is granted
+// A device that has taken this long of sound without once making the writer wait keeps no time
+// of its own (ALSA's null device, a file). There the writer sleeps once for this many mixed
+// periods and then mixes them in a row: each sound lands within 5.8 ms of its moment at
+// 44.1 kHz, for a quarter of the writer's wakes.
+constexpr int sound_timeless_after_ms = 100;
+constexpr int sound_timeless_burst_periods = 4;
 constexpr int sound_period_rate = 44100;  // Hz, the rate the frames are counted at
 constexpr int sound_default_rate = 44100; // Hz, the library's ALSA output unless set otherwise
 // Sounds the ALSA output keeps a copy of at its own rate, where the mixer cannot step through
