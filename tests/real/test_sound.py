@@ -122,6 +122,11 @@ class ThroughPulseAudio(harness.GameTest):
         press(finish)  # the last hit: the route is completed
         _, finish = self.route()
         press(finish)  # the next level's finish marker, while its start is expected: a miss
+        # Escape counts only once the miss's banner has given way to the next route. Both are
+        # seen now, while the banner shows: the recording keeps what it heard for later, and
+        # its reading takes long enough on a loaded machine for the banner to go unseen.
+        self.wait_for(lambda s: harness.shows_at(s, "miss_banner"), what="the miss banner")
+        self.wait_for(lambda s: not harness.shows_at(s, "miss_banner"), what="the next route")
         heard, inner_gap = recording.sounds(presses[0], presses[2] - presses[0] + 1.5)
         hit, rate = harness.wav_samples(os.path.join(harness.PARTS, "hit.wav"))
         done, _ = harness.wav_samples(os.path.join(harness.PARTS, "level_done.wav"))
@@ -165,9 +170,6 @@ class ThroughPulseAudio(harness.GameTest):
         # most, not over and over as a device set anew that starts with one period in it, and
         # so runs dry at once, would have it (the longest queue within milliseconds).
         self.assertLessEqual(streams.made(), 1, "the game's stream made anew after the stall")
-        # Escape counts only once the miss's banner has given way to the next route.
-        self.wait_for(lambda s: harness.shows_at(s, "miss_banner"), what="the miss banner")
-        self.wait_for(lambda s: not harness.shows_at(s, "miss_banner"), what="the next route")
         # A quiet spell after the queue grew, nothing played: the queue is short again, its
         # stream made anew once more, and only once.
         grown = streams.made()
