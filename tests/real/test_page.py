@@ -64,7 +64,7 @@ class Touched(InBrowser):
 
     def wait_on_canvas(self, check, what, timeout=30):
         found = harness.wait_until(lambda: check(self.devtools.picture()), timeout, 0.1)
-        self.assertTrue(found, f"{what} on the page's canvas")
+        self.assertTrue(found, f"{what} on the page's canvas; the page's note: {self.note()!r}")
         return found
 
     def wait_for_start_button(self):
