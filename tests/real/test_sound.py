@@ -3,7 +3,8 @@ PipeWire (Debian 13's desktop, and Debian 12's), each reached as a desktop reach
 default device through ALSA's plugin for it), its sink recorded.
 What the player hears: each sound after its press, whole, in order, with two busy loops beside
 the game and after its output ran dry; and the game writes no file while it makes them. Without a sound device it plays
-silent and says so in one line."""
+silent and says so in one line. On a device that keeps no time (ALSA's file plugin) the recording
+holds each sound whole, in order, where its press puts it."""
 import os
 import resource
 import shutil
@@ -328,15 +329,16 @@ def real_time_granted():
                           timeout=10).returncode == 0
 
 
-class ThroughADeviceThatKeepsNoTime(unittest.TestCase):
+class ThroughADeviceThatKeepsNoTime(harness.GameTest):
     # ALSA's file plugin over its null device, as a recording set-up has it: every write is
     # taken at once, and only the game's own pacing keeps the sound at its moments. Its writer
     # is real-time where the system grants the game that, and writes the same where not.
-    STEREO_BYTES_A_SECOND = 44100 * 2 * 2  # the most the game writes
+    RATE = 44100
+    STEREO_BYTES_A_SECOND = RATE * 2 * 2  # the most the game writes
     NOT_GRANTED = ["setpriv", "--inh-caps=-sys_nice", "--bounding-set=-sys_nice"]
 
-    def start_game(self, prefix):
-        display = harness.Display()
+    def start_game(self, prefix=()):
+        self.display = display = harness.Display()
         self.addCleanup(display.close)
         home = tempfile.mkdtemp(prefix="trasa-home-")
         self.addCleanup(shutil.rmtree, home, True)
@@ -374,6 +376,61 @@ class ThroughADeviceThatKeepsNoTime(unittest.TestCase):
                 self.assertEqual(policies.count(os.SCHED_FIFO), 1 if real_time else 0,
                                  "threads at real-time priority")
                 game.stop()
+
+    def test_a_recording_holds_each_sound_whole_in_order_at_its_moment(self):
+        # The file's n-th frame is the sound of n / RATE seconds after its first was written:
+        # each sound there where its press puts it, a stall of the game's included.
+        self.game = self.start_game()
+        self.assertTrue(harness.wait_until(lambda: self.size() > 0, 10, 0.001),
+                        "the game writes sound")
+        first_written = time.monotonic()
+        start, finish = self.begin_play()
+        presses = []
+
+        def press(cell):
+            self.display.move(*harness.cell_centre(cell))
+            harness.time.sleep(0.2)
+            presses.append(time.monotonic())
+            self.display.click(*harness.cell_centre(cell))
+
+        press(start)   # a hit
+        harness.time.sleep(0.5)
+        os.kill(self.game.process.pid, signal.SIGSTOP)
+        harness.time.sleep(0.2)
+        os.kill(self.game.process.pid, signal.SIGCONT)
+        press(finish)  # the route completed: the last hit and the fanfare
+        _, finish = self.route()
+        press(finish)  # a miss
+        past = (presses[-1] - first_written + 1.5) * self.STEREO_BYTES_A_SECOND
+        self.assertTrue(harness.wait_until(lambda: self.size() > past, 10), "the sound goes on")
+        with open(self.recording, "rb") as f:
+            data = f.read()
+        left = memoryview(data[:len(data) // 4 * 4]).cast("h")[::2].tolist()
+        heard, inner_gap = harness.sounds_in(left, self.RATE)
+        names = ("hit", "completed route", "miss")
+        self.assertEqual(len(heard), 3, f"a sound after each press: {heard}")
+        # Each file's length as loud as the mixer plays it, which the first hit, alone, shows.
+        parts = [harness.wav_samples(os.path.join(harness.PARTS, f))
+                 for f in ("hit.wav", "level_done.wav", "miss.wav")]
+        gain = heard[0][2] / max(map(abs, parts[0][0]))
+        lengths = [harness.sounds_in([round(v * gain) for v in samples], rate)[0][0][1]
+                   for samples, rate in parts]
+        for (begin, length, _), at, name, own in zip(heard, presses, names, lengths):
+            with self.subTest(name):
+                lag = begin - (at - first_written)
+                print(f"file plugin: {name} placed {lag * 1000:.1f} ms after its press")
+                # The press reaches the game a few milliseconds after it is sent, and the
+                # writer keeps at most its queue and a burst of periods ahead of the clock.
+                self.assertGreater(lag, 0, "not before its press")
+                self.assertLess(lag, 0.05, "at its press")
+                # The completed route's is the last hit and the fanfare that starts with it.
+                self.assertGreater(length, own - 0.02, "whole")
+                self.assertLess(length, own + (0.02 if name != "completed route" else 0.3),
+                                "its own length")
+        self.assertLess(inner_gap, 0.03, "no sound breaks off within")
+        self.wait_for(lambda s: not harness.shows_at(s, "miss_banner"), what="the next route")
+        self.leave_by_escape()
+        self.quit()
 
 if __name__ == "__main__":
     unittest.main()
