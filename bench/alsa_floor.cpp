@@ -34,9 +34,10 @@ void ask_click() {
     click_asked = true;
 }
 
-// Write period after period, the click's where one is asked for, silence otherwise.
-void write_periods(snd_pcm_t* pcm, snd_pcm_uframes_t period) {
-    const std::vector<short> click = floor_click(floor_rate);
+// Write period after period, the click's where one is asked for, silence otherwise; the click
+// made at the rate the device runs at, which may not be the one asked for.
+void write_periods(snd_pcm_t* pcm, snd_pcm_uframes_t period, unsigned rate) {
+    const std::vector<short> click = floor_click(static_cast<int>(rate));
     std::vector<short> frames(period * floor_channels);
     size_t at = click.size(); // of the click being played: none
     while (writing) {
@@ -60,20 +61,21 @@ void write_periods(snd_pcm_t* pcm, snd_pcm_uframes_t period) {
     }
 }
 
-// The default device with the given buffer, as near as it allows; null where it cannot be had.
-snd_pcm_t* open_device(unsigned periods, snd_pcm_uframes_t* period) {
+// The default device with the given buffer, as near as it allows, and its rate; null where it
+// cannot be had.
+snd_pcm_t* open_device(unsigned periods, snd_pcm_uframes_t* period, unsigned* rate) {
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
         return nullptr;
     }
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
-    unsigned rate = floor_rate;
+    *rate = floor_rate;
     if (snd_pcm_hw_params_any(pcm, hw) < 0 ||
         snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0 ||
         snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16) < 0 ||
         snd_pcm_hw_params_set_channels(pcm, hw, floor_channels) < 0 ||
-        snd_pcm_hw_params_set_rate_near(pcm, hw, &rate, nullptr) < 0 ||
+        snd_pcm_hw_params_set_rate_near(pcm, hw, rate, nullptr) < 0 ||
         snd_pcm_hw_params_set_period_size_near(pcm, hw, period, nullptr) < 0 ||
         snd_pcm_hw_params_set_periods_near(pcm, hw, &periods, nullptr) < 0 ||
         snd_pcm_hw_params(pcm, hw) < 0) {
@@ -154,7 +156,8 @@ int main(int argc, char** argv) {
     }
     const int seconds = std::atoi(argv[1]);
     snd_pcm_uframes_t period = std::strtoul(argv[3], nullptr, 10);
-    snd_pcm_t* pcm = open_device(static_cast<unsigned>(std::atoi(argv[2])), &period);
+    unsigned rate = 0;
+    snd_pcm_t* pcm = open_device(static_cast<unsigned>(std::atoi(argv[2])), &period, &rate);
     if (pcm == nullptr) {
         std::fputs("alsa_floor: no ALSA default device\n", stderr);
         return 1;
@@ -162,7 +165,7 @@ int main(int argc, char** argv) {
     if (!plain_x && !open_floor_window()) {
         return 1;
     }
-    std::thread writer(write_periods, pcm, period);
+    std::thread writer(write_periods, pcm, period, rate);
     bool answered = true;
     if (plain_x) {
         answered = answer_x_presses(seconds);

@@ -1,9 +1,9 @@
 // A sound device of dmix's geometry, as a machine with no sound server has ALSA's default: 48 kHz
 // stereo only, a buffer of 4,096 frames in periods of 1,024 (or of 2,048, as a device whose
 // periods come in steps of 1,024 grants them), its pointer moving a whole period at a time by
-// the clock. Each frame it takes is kept in a file; each start is a line in the file's
-// log: the first frame it played and when (CLOCK_MONOTONIC, ns), so that a test can tell when
-// every recorded frame was heard.
+// the clock. Each frame it takes is kept in a file; each start is a line in the file's log: the
+// first frame it played (its place in the file) and when (CLOCK_MONOTONIC, ns), so that a test
+// can tell when every recorded frame was heard.
 #include <alsa/asoundlib.h>
 #include <alsa/pcm_external.h>
 
@@ -231,6 +231,9 @@ SND_PCM_PLUGIN_DEFINE_FUNC(trasa_fixed_periods) {
         device_close(&d->io);
         return error;
     }
+    // Each program that opens the device adds to the same file: its frames are counted from
+    // the file's end, as the log places them.
+    d->recorded = static_cast<unsigned long long>(lseek(d->recording, 0, SEEK_END)) / frame_bytes;
     d->io.version = SND_PCM_IOPLUG_VERSION;
     d->io.name = "a device of fixed periods";
     d->io.poll_fd = d->ticks;
