@@ -11,13 +11,15 @@ loops beside the browser), the browser's CPU (also with the page behind another 
 page transfers; in Chromium also Lighthouse's mobile audit of the page and the plain page (fetched
 from npm once).
 
-With --sound, only the press to screen and to ear through PulseAudio and PipeWire (or the one
-named); with --starts N, each of the game's figures there is the worst of N starts of the game,
-each pressed after --title-s seconds (45 unless given) on the title; --busy N busy loops beside
-the programs in the loaded figures (2 unless given).
+The sound figures are taken through PulseAudio, PipeWire and a device of dmix's geometry (ALSA's
+default with no sound server), each also 20-30 s after the game was held still 200 ms and after
+30 s of busy loops on half the cores. With --sound, only those (or the one named); with
+--starts N, each of the game's figures there is the worst of N starts of the game, each pressed
+after --title-s seconds (45 unless given) on the title; --busy N busy loops beside the programs in
+the loaded figures (2 unless given).
 
 usage: python3 bench/run.py [--windows | --web [chromium | firefox | webkit]
-                             | --sound [pulseaudio | pipewire] [--starts N [--title-s S]] [--busy N]]
+                             | --sound [pulseaudio | pipewire | dmix] [--starts N [--title-s S]] [--busy N]]
        (installs what it needs, builds build-bench and, with --windows, build-windows/game,
        with --web, build-web, then measures)
 """
@@ -29,6 +31,7 @@ import mmap
 import os
 import random
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -85,6 +88,12 @@ ALSA_FLOOR = os.path.join(BUILD, "bench", "alsa_floor")
 ALSA_BUFFERS = ((2, 64), (2, 128), (3, 128), (2, 256), (3, 256), (2, 512), (3, 512), (4, 512),
                 (3, 1024))
 SERVERS = ("pulseaudio", "pipewire")  # the desktops' sound servers, each measured
+DMIX = "dmix"  # ALSA's default with no sound server, as a device of dmix's geometry models it
+DMIX_FLOOR = (4, 1024)  # the one buffer that device takes, as periods x frames
+RECOVERY_S = 30.0  # after a stall or a busy spell, the press to ear is back within this long
+RECOVERY_BUSY = max(1, os.cpu_count() // 2)  # the busy spell's loops: half the cores
+BUSY_SPELL_S = 30.0
+STALL_S = 0.2
 EAR_GOAL = 1.25  # the game's press to ear, at most this many times the ALSA floor's
 BOARD = harness.colour("color_board")
 
@@ -140,6 +149,90 @@ class XTest:
 
     def close(self):
         self.x11.XCloseDisplay(self.dpy)
+
+
+class DeviceOfLongPeriods:
+    """ALSA's default as a machine with no sound server has it: a device of dmix's geometry
+    (tests/real/fixed_period_device.cpp; 48 kHz, 4,096 frames in periods of 1,024), which keeps
+    every frame it takes in a file, each program's after the last's, and logs when it played
+    them. Stands where a sound server does: its `home` is the programs' HOME."""
+
+    RATE = 48000
+
+    def __init__(self):
+        self.home = tempfile.mkdtemp(prefix="trasa-bench-dmix-")
+        self.runtime = self.home
+        self.file = os.path.join(self.home, "recording.raw")
+        plugin = os.path.join(BUILD, "libasound_module_pcm_trasa_fixed_periods.so")
+        with open(os.path.join(self.home, ".asoundrc"), "w") as f:
+            f.write(f'pcm_type.trasa_fixed_periods {{ lib "{plugin}" }}\n'
+                    f'pcm.!default {{ type trasa_fixed_periods file "{self.file}" }}\n')
+
+    def close(self):
+        shutil.rmtree(self.home, True)
+
+
+class DeviceRecording:
+    """What a DeviceOfLongPeriods played, read as harness.Recording reads a sink's monitor: the
+    left channel, each frame placed in time by the device's log of its starts."""
+
+    THRESHOLD = harness.Recording.THRESHOLD
+
+    def __init__(self, device):
+        self.device, self.rate = device, device.RATE
+
+    def starts(self):
+        """(first frame, CLOCK_MONOTONIC s) of each start of the device."""
+        try:
+            with open(self.device.file + ".log") as f:
+                return [(int(first), int(ns) / 1e9) for _, first, ns, _ in
+                        (line.split() for line in f if line.startswith("start "))]
+        except OSError:
+            return []
+
+    def frame_at(self, starts, moment):
+        """The first frame heard at `moment` or later, and when it was heard."""
+        recorded = os.path.getsize(self.device.file) // 4
+        for (first, at), (following, _) in zip(starts, starts[1:] + [(recorded, None)]):
+            if at + (following - first) / self.rate > moment:
+                frame = first + max(0, math.ceil((moment - at) * self.rate))
+                return frame, at + (frame - first) / self.rate
+        return None
+
+    def samples(self, since, seconds):
+        """The left channel from the frame heard at `since` on, once `seconds` of it were
+        played; and when its first frame was heard."""
+        found = harness.wait_until(lambda: self.frame_at(self.starts(), since + seconds),
+                                   seconds + 10, 0.01)
+        if not found:
+            raise RuntimeError("the device stopped playing before the time asked")
+        first, heard = self.frame_at(self.starts(), since)
+        with open(self.device.file, "rb") as f:
+            f.seek(first * 4)
+            data = f.read(int(seconds * self.rate) * 4)
+        return memoryview(data).cast("h")[::2], heard
+
+    def onset(self, since, within=0.5):
+        values, heard = self.samples(since, within)
+        for k, v in enumerate(values):
+            if abs(v) > self.THRESHOLD:
+                return heard + k / self.rate - since
+        return None
+
+    def sounds(self, since, seconds):
+        values, heard = self.samples(since, seconds)
+        found, inner_gap = harness.sounds_in(values.tolist(), self.rate)
+        return [(heard - since + b, length, loudest) for b, length, loudest in found], inner_gap
+
+    def close(self):
+        pass
+
+
+def recording_of(sound):
+    """What the sink or the device plays from now on."""
+    if isinstance(sound, DeviceOfLongPeriods):
+        return DeviceRecording(sound)
+    return harness.Recording(sound)
 
 
 def pause_before_press():
@@ -288,41 +381,100 @@ class Player(harness.GameTest):
         return found
 
 
-def game_press_times(display, sound, title_s=0.0):
-    """Presses on the start marker of route after route, each heard (the hit) before the
-    finish marker is pressed: a miss (or, on level 1, a hit), which deals the next route. The
-    game is left on its title `title_s` seconds first, its output running silent."""
-    game = start(GAME, display, env=dict(display.env, HOME=sound.home,
-                                         XDG_RUNTIME_DIR=sound.runtime))
-    player = Player()
-    player.on_display(display, game)
-    player.wait_for_title()
-    time.sleep(title_s)
-    player.start_playing()
-    xtest = XTest(display)
-    recording = harness.Recording(sound)
-    presses = Presses(*harness.wav_samples(os.path.join(harness.PARTS, "hit.wav")))
-    while len(presses.screen) < PRESSES:
-        cell = player.next_route()
+class GameSession:
+    """The game started on this sound, on its title `title_s` seconds, its output running
+    silent, then played for its presses."""
+
+    def __init__(self, display, sound, title_s=0.0):
+        self.display = display
+        self.game = start(GAME, display, env=dict(display.env, HOME=sound.home,
+                                                  XDG_RUNTIME_DIR=sound.runtime))
+        self.player = Player()
+        self.player.on_display(display, self.game)
+        self.player.wait_for_title()
+        time.sleep(title_s)
+        self.player.start_playing()
+        self.xtest = XTest(display)
+        self.recording = recording_of(sound)
+
+    def presses(self):
+        return Presses(*harness.wav_samples(os.path.join(harness.PARTS, "hit.wav")))
+
+    def press(self, presses):
+        """A press on the start marker of the next route, timed into `presses` and heard (the
+        hit) before the finish marker is pressed: a miss (or, on level 1, a hit), which deals
+        the next route."""
+        cell = self.player.next_route()
         x, y = harness.cell_centre(cell)
         # Watch a pixel of the marker up and to the left of the pointer, which the X server
         # draws down and to the right of where it points.
-        frame = Frame(display, x - 8, y - 8)
+        frame = Frame(self.display, x - 8, y - 8)
         shown = frame.rgb()
-        xtest.move(x + 5, y + 5)
+        self.xtest.move(x + 5, y + 5)
         pause_before_press()
-        began, took = time_press(xtest, frame, lambda c: c != shown)
+        began, took = time_press(self.xtest, frame, lambda c: c != shown)
         frame.close()
-        presses.add(recording, began, took)
-        finish = harness.find_marker(display.pixels(), "finish_marker")
+        presses.add(self.recording, began, took)
+        finish = harness.find_marker(self.display.pixels(), "finish_marker")
         if finish:
-            xtest.move(*harness.cell_centre(finish))
-            xtest.button(True)
-            xtest.button(False)
-    recording.close()
-    xtest.close()
-    stop(game)
+            self.xtest.move(*harness.cell_centre(finish))
+            self.xtest.button(True)
+            self.xtest.button(False)
+
+    def close(self):
+        self.recording.close()
+        self.xtest.close()
+        stop(self.game)
+
+
+def game_press_times(display, sound, title_s=0.0):
+    """PRESSES presses of one start of the game."""
+    session = GameSession(display, sound, title_s)
+    presses = session.presses()
+    while len(presses.screen) < PRESSES:
+        session.press(presses)
+    session.close()
     return presses
+
+
+def recovery_rows(display, sound, floor, server):
+    """Press to ear in the last third of RECOVERY_S of presses after the game was held still
+    (SIGSTOP) STALL_S, and after RECOVERY_BUSY busy loops ran BUSY_SPELL_S beside it: back
+    within the goal of the `floor` by then, and every sound of the whole span whole."""
+    rows = []
+    session = GameSession(display, sound)
+    try:
+        before = session.presses()
+        while len(before.screen) < 5:
+            session.press(before)
+        for upset in (f"a {STALL_S * 1000:.0f} ms stop", f"{BUSY_SPELL_S:.0f} s of "
+                      f"{RECOVERY_BUSY} busy loops"):
+            if upset.endswith("stop"):
+                os.kill(session.game.pid, signal.SIGSTOP)
+                time.sleep(STALL_S)
+                os.kill(session.game.pid, signal.SIGCONT)
+            else:
+                busy = busy_loops(RECOVERY_BUSY)
+                time.sleep(BUSY_SPELL_S)
+                for loop in busy:
+                    stop(loop)
+            after, late = session.presses(), session.presses()
+            began = time.perf_counter()
+            while time.perf_counter() - began < RECOVERY_S:
+                session.press(late if time.perf_counter() - began > RECOVERY_S * 2 / 3
+                              else after)
+            if not late.heard():
+                raise SystemExit(f"{server}: no press heard {RECOVERY_S:.0f} s after {upset}")
+            g, f = statistics.median(late.heard()), percentile(floor.heard(), 0.5)
+            rows.append((f"{server}: press to ear {RECOVERY_S * 2 / 3:.0f}-{RECOVERY_S:.0f} s "
+                         f"after {upset}, median", f"{g * 1000:.1f} ms", f"{f * 1000:.1f} ms",
+                         g / f, f"{EAR_GOAL:.2f}x: {EAR_GOAL * f * 1000:.1f} ms"))
+            rows.append((f"{server}: sounds unheard, not whole after {upset}",
+                         f"{after.unheard() + late.unheard()}, {after.broken + late.broken}",
+                         "", None, "0, 0"))
+    finally:
+        session.close()
+    return rows
 
 
 def floor_click(rate=22050):
@@ -344,7 +496,7 @@ def floor_press_times(display, sound, program=BARE, args=("300",), rate=22050, p
         time.sleep(0.001)
     xtest = XTest(display)
     xtest.settle(x, y)
-    recording = harness.Recording(sound)
+    recording = recording_of(sound)
     timed = Presses(*floor_click(rate))
     for _ in range(presses):
         pause_before_press()
@@ -390,19 +542,23 @@ def busy_loops(count=2):
 
 
 def sound_rows(display, server):
-    """Press to screen beside the bare window, and press to ear through this sound server
-    beside the ALSA floor at the smallest buffer that stays whole there, quiet and with the
-    busy loops beside the programs."""
+    """Press to screen beside the bare window, and press to ear through this sound server (or
+    the device of dmix's geometry) beside the ALSA floor at the smallest buffer that stays whole
+    there, quiet and with the busy loops beside the programs; then the game's press to ear
+    after a stall and after a busy spell."""
     rows = []
-    sound = harness.SoundServer(server)
+    sound = DeviceOfLongPeriods() if server == DMIX else harness.SoundServer(server)
     try:
-        periods, frames = whole_alsa_buffer(display, sound)
+        # That device takes one buffer, which stays whole.
+        periods, frames = DMIX_FLOOR if server == DMIX else whole_alsa_buffer(display, sound)
         rows.append((f"{server}: ALSA floor's buffer", "", f"{periods}x{frames}", None, ""))
         game_presses = game_starts(display, sound)
         floor_presses = alsa_floor(display, sound, periods, frames)
         x_presses = alsa_floor(display, sound, periods, frames, plain_x=True)
-        bare_presses = floor_press_times(display, sound)
-        for floor, presses in (("", bare_presses), (" (floor: plain X)", x_presses)):
+        # The bare window's own output, the library's, cannot open that device (48 kHz only);
+        # the screen is the same on every sound.
+        floors = (("", floor_press_times(display, sound)),) if server != DMIX else ()
+        for floor, presses in floors + ((" (floor: plain X)", x_presses),):
             for name, share in (("median", 0.5), ("95th percentile", 0.95)):
                 g = max(percentile(game.screen, share) for game in game_presses)
                 f = percentile(presses.screen, share)
@@ -424,6 +580,7 @@ def sound_rows(display, server):
                          EAR_GOAL)
         rows += ear_rows(loaded_game, loaded_x, f"{server}: ",
                          f", {SOUND_BUSY} busy loops (floor: plain X + ALSA)", EAR_GOAL)
+        rows += recovery_rows(display, sound, x_presses, server)
     finally:
         sound.close()
     return rows
@@ -515,7 +672,7 @@ def main():
                              f"{bare_rss / 1024:.1f} MB", game_rss / bare_rss, ""))
         shutil.rmtree(null_home, True)
 
-        for server in SERVERS:
+        for server in SERVERS + (DMIX,):
             rows += sound_rows(display, server)
     finally:
         display.close()
@@ -1018,7 +1175,8 @@ def sound_figures():
     """Only the press to screen and to ear, through each sound server."""
     display = harness.Display(24, extra=("-wr",))
     try:
-        rows = [row for server in SERVERS if server in sys.argv or not set(SERVERS) & set(sys.argv)
+        setups = SERVERS + (DMIX,)
+        rows = [row for server in setups if server in sys.argv or not set(setups) & set(sys.argv)
                 for row in sound_rows(display, server)]
     finally:
         display.close()
