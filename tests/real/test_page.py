@@ -354,6 +354,35 @@ class FirstVisitInFirefox(InBrowser):
             self.assertEqual(asked, 1, f"{name}: {server.asked}")
 
 
+class FirstVisitInWebKit(InBrowser):
+    """The same in WebKitGTK, which has no remote control for a player's own kind of session
+    (its automation's sessions are private, and keep no copies across its processes): the page
+    visited in a frame of a page of the test's own on the same site, which asks the site for
+    "/installed" once the page's service worker has been installed and taken over."""
+
+    browser = "webkit"
+    PROBE = ("<!DOCTYPE html><html><body style='margin:0'>"
+             "<iframe src='./' style='border:0;width:100vw;height:100vh'></iframe><script>"
+             "(function look() { navigator.serviceWorker.getRegistration('./').then(function (r) {"
+             " if (r && r.active && r.active.state === 'activated') fetch('installed');"
+             " else setTimeout(look, 100); }); })();"
+             "</script></body></html>")
+
+    def test_each_file_comes_once(self):
+        folder = page_copy(self)
+        with open(os.path.join(folder, "probe.html"), "w", encoding="utf-8") as f:
+            f.write(self.PROBE)
+        server = Server(folder)
+        self.addCleanup(server.close)
+        self.open(server.url + "probe.html")
+        self.assertTrue(harness.wait_until(lambda: "/installed" in server.asked, 60),
+                        f"the page's service worker never took it over: {server.asked}")
+        for name in PAGE_FILES:
+            asked = server.asked.count("/" + name) + (
+                server.asked.count("/") if name == "index.html" else 0)
+            self.assertEqual(asked, 1, f"{name}: {server.asked}")
+
+
 class NewGamesInFirefox(InBrowser):
     """Firefox keeps an ended game's program until it next collects its garbage, which it may
     not do for many games (some 18 MB each): every game of the page runs one compiled program in
