@@ -959,7 +959,7 @@ def web_rows(new_browser, display, sound, servers, folders):
     for _ in range(STARTS_WEB):
         for name, server in servers.items():
             browser = new_browser()
-            frame = Frame(display, *display.at(x + 10, y + 70))
+            frame = Frame(display, *display.on_screen(x + 10, y + 70))
             began = time.perf_counter()
             browser.launch(server.url)
             wait_for_pixel(frame, board)
@@ -973,7 +973,7 @@ def web_rows(new_browser, display, sound, servers, folders):
     def hidden(browser):
         """A new tab in front, as a player leaves a game for another page: the CPU of the
         browser's processes with the page behind it."""
-        frame = Frame(display, *display.at(x + 10, y + 70))
+        frame = Frame(display, *display.on_screen(x + 10, y + 70))
         shown = frame.rgb()
         browser.display.xdotool("key", "ctrl+t")
         wait_for_pixel(frame, lambda c: c != shown)
@@ -995,7 +995,7 @@ def web_rows(new_browser, display, sound, servers, folders):
                 hidden_cpu[name].append(hidden(browser))
             else:
                 # Waiting, then with sound running, as the game's is once it has been pressed.
-                frame = Frame(display, *display.at(x + 10, y + 70))
+                frame = Frame(display, *display.on_screen(x + 10, y + 70))
                 wait_for_pixel(frame, board)
                 time.sleep(1.0)
                 title_cpu[name].append(tree_cpu_over(browser.page.pid, 10))
@@ -1109,9 +1109,9 @@ def page_game_presses(browser, display, sound, pointed_s=POINTED_S):
     presses = Presses(*harness.wav_samples(os.path.join(harness.PARTS, "hit.wav")))
     while len(presses.screen) < PRESSES:
         x, y = harness.cell_centre(browser.next_route())
-        frame = Frame(display, *display.at(x - 8, y - 8))
+        frame = Frame(display, *display.on_screen(x - 8, y - 8))
         shown = frame.rgb()
-        xtest.move(*display.at(x + 5, y + 5))
+        xtest.move(*display.on_screen(x + 5, y + 5))
         time.sleep(pointed_s)
         began, took = time_press(xtest, frame, lambda c: c != shown,
                                  f"the page's start marker (press {len(presses.screen) + 1})")
@@ -1119,7 +1119,7 @@ def page_game_presses(browser, display, sound, pointed_s=POINTED_S):
         presses.add(recording, began, took)
         finish = harness.find_marker(display.pixels(), "finish_marker")
         if finish:
-            xtest.move(*display.at(*harness.cell_centre(finish)))
+            xtest.move(*display.on_screen(*harness.cell_centre(finish)))
             xtest.button(True)
             xtest.button(False)
     recording.close()
@@ -1130,7 +1130,7 @@ def page_game_presses(browser, display, sound, pointed_s=POINTED_S):
 def page_floor_presses(name, display, sound, pointed_s=POINTED_S):
     """Presses in the middle of a floor's page, after one that lets the page play sound, each
     made as the game's are: a motion onto its point, then the press `pointed_s` later."""
-    x, y = display.at(400, 300)
+    x, y = display.on_screen(400, 300)
     frame = Frame(display, x - 8, y - 8)
     board = lambda c: harness.close_colour(c, BOARD, 4)  # noqa: E731
     wait_for_pixel(frame, board)
