@@ -360,11 +360,11 @@
         else start();
       });
     };
-    // After the quit button's own release, so that it starts nothing.
-    setTimeout(function () {
-      window.addEventListener('pointerdown', again);
-      window.addEventListener('keydown', again);
-    }, 0);
+    // Heard from the moment the page says so: the quit's own press has long been handled,
+    // and a listener put on later, by a timer, missed a press made before the timer ran (a
+    // loaded browser runs timers late after a touch).
+    window.addEventListener('pointerdown', again);
+    window.addEventListener('keydown', again);
   }
 
   function start() {

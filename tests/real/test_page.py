@@ -303,6 +303,26 @@ class NewGames(Touched):
         self.route_on_canvas()
         self.end_and_quit()
 
+    def test_a_press_the_moment_the_game_has_ended_starts_the_next(self):
+        self.start_page()
+        self.wait_for_start_button()
+        self.tap_picture(*harness.zone_centre("start_hover_zone"))
+        self.route_on_canvas()
+        self.tap_element("#end")
+        self.wait_on_canvas(lambda p: harness.shows_at(p, "game_over_banner"),
+                            "the game-over panel")
+        # A press made in the same moment the page says the game has ended, before anything
+        # else the page has to do.
+        self.devtools.evaluate(
+            "new MutationObserver(function (changes, watch) {"
+            " var note = document.getElementById('note');"
+            " if (note.hidden || note.textContent.indexOf('Koniec gry') !== 0) return;"
+            " watch.disconnect(); window.dispatchEvent(new PointerEvent('pointerdown'));"
+            "}).observe(document.getElementById('note'),"
+            " {attributes: true, childList: true, characterData: true, subtree: true}), true")
+        self.tap_picture(*harness.zone_centre("quit_zone"))
+        self.wait_on_canvas(lambda p: harness.shows_at(p, "title_panel"), "a new game's title")
+
     def test_ten_new_games_keep_neither_memory_nor_listeners(self):
         sound = harness.SoundServer()  # a player's browser has its sound output
         self.addCleanup(sound.close)
