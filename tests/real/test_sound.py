@@ -210,6 +210,30 @@ class WithoutASoundDevice(unittest.TestCase):
         self.assertEqual(lines, ["trasa: no sound device: playing silent"], err)
 
 
+def hit_stall_completed_route_miss(test):
+    """From the title: a hit, the game held still a fifth of a second, the last hit that
+    completes the route (its fanfare with it) and a miss in the next level (its finish pressed
+    while its start is expected). When each press was sent, by time.monotonic()."""
+    start, finish = test.begin_play()
+    presses = []
+
+    def press(cell):
+        test.display.move(*harness.cell_centre(cell))
+        time.sleep(0.2)
+        presses.append(time.monotonic())
+        test.display.click(*harness.cell_centre(cell))
+
+    press(start)
+    time.sleep(0.5)
+    os.kill(test.game.process.pid, signal.SIGSTOP)
+    time.sleep(0.2)
+    os.kill(test.game.process.pid, signal.SIGCONT)
+    press(finish)
+    _, finish = test.route()
+    press(finish)
+    return presses
+
+
 class ThroughADeviceOfLongPeriods(harness.GameTest):
     # ALSA's default as a machine with no sound server has it, dmix's geometry: 48 kHz only,
     # periods of 1,024 frames in a buffer of 4,096, the pointer moving a period at a time; and
@@ -270,25 +294,9 @@ class ThroughADeviceOfLongPeriods(harness.GameTest):
         return first, (last - first) / rate
 
     def test_each_sound_at_its_own_pitch_and_soon_after_its_press(self):
-        start, finish = self.begin_play()
-        presses = []
-
-        def press(cell):
-            self.display.move(*harness.cell_centre(cell))
-            harness.time.sleep(0.2)
-            presses.append(time.monotonic())
-            self.display.click(*harness.cell_centre(cell))
-
-        press(start)   # a hit
-        harness.time.sleep(0.5)
-        # Held still for a fifth of a second: the device runs dry, and the game's queue after
-        # it is the same two periods of 1,024 frames.
-        os.kill(self.game.process.pid, signal.SIGSTOP)
-        harness.time.sleep(0.2)
-        os.kill(self.game.process.pid, signal.SIGCONT)
-        press(finish)  # the route completed
-        _, finish = self.route()
-        press(finish)  # the next level's finish, while its start is expected: a miss
+        # The device runs dry in the stall, and the game's queue after it is the same two
+        # periods of 1,024 frames.
+        presses = hit_stall_completed_route_miss(self)
 
         def recorded_past(moment):
             left, when = self.heard()
@@ -384,23 +392,7 @@ class ThroughADeviceThatKeepsNoTime(harness.GameTest):
         self.assertTrue(harness.wait_until(lambda: self.size() > 0, 10, 0.001),
                         "the game writes sound")
         first_written = time.monotonic()
-        start, finish = self.begin_play()
-        presses = []
-
-        def press(cell):
-            self.display.move(*harness.cell_centre(cell))
-            harness.time.sleep(0.2)
-            presses.append(time.monotonic())
-            self.display.click(*harness.cell_centre(cell))
-
-        press(start)   # a hit
-        harness.time.sleep(0.5)
-        os.kill(self.game.process.pid, signal.SIGSTOP)
-        harness.time.sleep(0.2)
-        os.kill(self.game.process.pid, signal.SIGCONT)
-        press(finish)  # the route completed: the last hit and the fanfare
-        _, finish = self.route()
-        press(finish)  # a miss
+        presses = hit_stall_completed_route_miss(self)
         past = (presses[-1] - first_written + 1.5) * self.STEREO_BYTES_A_SECOND
         self.assertTrue(harness.wait_until(lambda: self.size() > past, 10), "the sound goes on")
         with open(self.recording, "rb") as f:
